@@ -1,0 +1,62 @@
+#include "hostkit/paths.hpp"
+
+#include <filesystem>
+
+#include "platform/executable_path.hpp"
+#include "platform/os_name.hpp"
+
+namespace hostkit::paths {
+namespace {
+
+struct Facts {
+    std::string plat;
+    bool is_windows;
+    bool is_mac;
+    bool is_linux;
+    bool is_self_extracting;
+};
+
+const Facts& facts() {
+    static const Facts settled = [] {
+        Facts f;
+        f.plat = platform::os_name();
+        f.is_windows = f.plat == "Windows";
+        f.is_mac = f.plat == "Darwin";
+        f.is_linux = f.plat == "Linux";
+        // A built executable is never unpacked from a self-extracting package here.
+        f.is_self_extracting = false;
+        return f;
+    }();
+    return settled;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path).lexically_normal();
+    return absolute.parent_path().string();
+}
+
+}  // namespace
+
+const std::string& plat() { return facts().plat; }
+bool is_windows() { return facts().is_windows; }
+bool is_mac() { return facts().is_mac; }
+bool is_linux() { return facts().is_linux; }
+bool is_self_extracting() { return facts().is_self_extracting; }
+
+bool is_frozen() { return true; }
+
+std::string get_executable() { return platform::executable_path(); }
+
+std::string get_module(int) { return get_executable(); }
+
+std::string executable_directory() { return folder_of(get_executable()); }
+
+std::string app_path() { return executable_directory(); }
+
+std::string embedded_data_path() { return app_path(); }
+
+bool is_interactive() { return false; }
+
+std::string module_path(int level) { return folder_of(get_module(level)); }
+
+}  // namespace hostkit::paths

@@ -1,0 +1,18 @@
+// Opening native libraries and finding their exports. Libraries are never
+// closed: they stay loaded until the process ends.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+using LibraryHandle = void*;
+
+// Loads the library at `path` (UTF-8). Throws errors::OSError naming the path
+// and the system's reason when it cannot be loaded.
+LibraryHandle open_library(const std::string& path);
+
+// The address of the export `name`, or nullptr when the library has none.
+void* find_export(LibraryHandle library, const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Ctrl+C as an interrupt on the main thread.
+//
+// The handler only records that Ctrl+C arrived; the main thread raises
+// errors::Interrupted at its next check or wakes from its wait at once.
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Installs the Ctrl+C handler (a console control handler on Windows, a SIGINT
+// handler elsewhere). Call once, on the main thread, before anything else.
+void install_interrupt_handler();
+
+// Throws errors::Interrupted when Ctrl+C arrived since the last raise, and
+// clears the record of it.
+void raise_if_interrupted();
+
+// Waits `duration`, or less when Ctrl+C arrives: then throws
+// errors::Interrupted. Also throws when Ctrl+C arrived before the call.
+void interruptible_wait(std::chrono::nanoseconds duration);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "errors/error_kinds.hpp"
+#include "platform/interrupt.hpp"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace platform {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+HANDLE g_interrupt_event = nullptr;
+
+// Runs on a thread of its own that the system starts for each console event.
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event != CTRL_C_EVENT) return FALSE;
+    g_interrupted = true;
+    ::SetEvent(g_interrupt_event);
+    return TRUE;
+}
+
+HANDLE wait_timer() {
+    // A high-resolution timer keeps the wait close to what was asked for;
+    // older systems fall back to the ordinary one.
+    static HANDLE timer = [] {
+        HANDLE t = ::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                            TIMER_ALL_ACCESS);
+        if (t == nullptr) t = ::CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+        return t;
+    }();
+    return timer;
+}
+
+}  // namespace
+
+void install_interrupt_handler() {
+    g_interrupt_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (g_interrupt_event == nullptr || !::SetConsoleCtrlHandler(on_console_event, TRUE))
+        throw errors::OSError("cannot install the Ctrl+C handler (error " +
+                              std::to_string(::GetLastError()) + ")");
+}
+
+void raise_if_interrupted() {
+    if (g_interrupted.exchange(false)) throw errors::Interrupted{};
+}
+
+void interruptible_wait(std::chrono::nanoseconds duration) {
+    raise_if_interrupted();
+    HANDLE timer = wait_timer();
+    LARGE_INTEGER due{};
+    due.QuadPart = -static_cast<LONGLONG>(duration.count() / 100);  // relative, in 100 ns
+    if (timer != nullptr && ::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+        HANDLE handles[2] = {timer, g_interrupt_event};
+        const DWORD count = g_interrupt_event != nullptr ? 2 : 1;
+        ::WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+    } else {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+        if (g_interrupt_event != nullptr)
+            ::WaitForSingleObject(g_interrupt_event, static_cast<DWORD>(ms));
+        else
+            ::Sleep(static_cast<DWORD>(ms));
+    }
+    raise_if_interrupted();
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/os_name.hpp"
+
+namespace platform {
+
+std::string os_name() { return "Windows"; }
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "pointer_herald/announcer.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "errors/error_kinds.hpp"
+#include "platform/dll_directory.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/interrupt.hpp"
+#include "platform/pointer_reader.hpp"
+#include "pointer_herald/position_tracker.hpp"
+#include "vox_relay/outputs/auto.hpp"
+
+namespace pointer_herald {
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval{50};
+
+}  // namespace
+
+int run_announcer() {
+    platform::install_interrupt_handler();
+    // Libraries loaded by plain name, and those the readers' client libraries
+    // depend on, are also sought in the program folder.
+    platform::set_dll_directory(
+        std::filesystem::path(platform::executable_path()).parent_path().string());
+
+    vox_relay::outputs::Auto speech;
+    platform::PointerReader mouse;
+    PositionTracker tracker;
+    // Ctrl+C during start-up is not the orderly stop.
+    platform::raise_if_interrupted();
+
+    try {
+        for (;;) {
+            platform::interruptible_wait(kPollInterval);
+            if (const auto text = tracker.next(mouse.read())) speech.speak(*text, true);
+            // A Ctrl+C that arrived while a back-end was asked stops here.
+            platform::raise_if_interrupted();
+        }
+    } catch (const errors::Interrupted&) {
+        std::cout << "Terminating." << std::endl;
+        return 0;
+    }
+}
+
+}  // namespace pointer_herald

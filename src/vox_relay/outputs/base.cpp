@@ -1,0 +1,74 @@
+#include "vox_relay/outputs/base.hpp"
+
+#include <cstring>
+
+#include "platform/os_name.hpp"
+#include "vox_relay/load_library.hpp"
+
+namespace vox_relay::outputs {
+namespace {
+
+bool is_set(const std::optional<std::string>& file_name) {
+    return file_name.has_value() && !file_name->empty();
+}
+
+const Settings& default_settings() {
+    static const Settings settings;
+    return settings;
+}
+
+}  // namespace
+
+Output::Output(const Settings& settings)
+    : is_32bit_(std::strcmp(platform::process_architecture(), "32bit") == 0) {
+    if (is_set(settings.lib32) && is_32bit_) {
+        lib_ = load_library(*settings.lib32, settings.cdll);
+    } else if (is_set(settings.lib64)) {
+        lib_ = load_library(*settings.lib64, settings.cdll);
+    }
+    if (!lib_) return;
+    for (const auto& [export_name, types] : settings.argtypes) {
+        try {
+            lib_->set_argtypes(export_name, types);
+        } catch (const errors::AttributeLookupError&) {
+            // Exports the library lacks fail later, when they are called.
+        }
+    }
+}
+
+const Settings& Output::settings() const { return default_settings(); }
+
+void Output::output(const std::string& text, const Options& options) {
+    base_operations_run_ = 0;
+    speak(text);
+    braille(text, options);
+    const bool neither_defined = base_operations_run_ == 2;
+    base_operations_run_ = 0;
+    if (neither_defined)
+        throw errors::RuntimeError("Output " + representation() +
+                                   " does not have any method defined to output");
+}
+
+std::optional<bool> Output::is_system_output() { return settings().system_output; }
+
+std::optional<bool> Output::speak(const std::string&, bool) {
+    ++base_operations_run_;
+    return false;
+}
+
+std::optional<bool> Output::braille(const std::string&, const Options&) {
+    ++base_operations_run_;
+    return false;
+}
+
+bool Output::is_active() {
+    throw errors::AttributeLookupError("'" + settings().name + "' output has no is_active");
+}
+
+void Output::silence() {
+    throw errors::AttributeLookupError("'" + settings().name + "' output has no silence");
+}
+
+std::string Output::representation() const { return "<" + settings().name + " output>"; }
+
+}  // namespace vox_relay::outputs
