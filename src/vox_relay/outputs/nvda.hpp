@@ -16,6 +16,10 @@ public:
     std::optional<bool> braille(const std::string& text, const Options& options = {}) override;
     std::optional<bool> speak(const std::string& text, bool interrupt = false) override;
     void silence() override;
+
+protected:
+    // For a class derived from NVDA that declares settings of its own.
+    explicit NVDA(const Settings& settings) : Output(settings) {}
 };
 
 }  // namespace vox_relay::outputs

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "errors/error_kinds.hpp"
+#include "fake_outputs.hpp"
+#include "vox_relay/outputs/auto.hpp"
+
+namespace {
+
+using test_support::journal;
+using test_support::named;
+using test_support::scripted_class;
+using test_support::Script;
+using vox_relay::outputs::Auto;
+using vox_relay::outputs::OutputError;
+using Lines = std::vector<std::string>;
+
+class AutoOutput : public ::testing::Test {
+protected:
+    void SetUp() override { journal().clear(); }
+};
+
+TEST_F(AutoOutput, DropsOutputErrorsAndKeepsTheRestInOrder) {
+    Script first = named("first"), unreachable = named("unreachable"), last = named("last");
+    unreachable.construct = [] { throw OutputError(); };
+    Auto speech({scripted_class(first), scripted_class(unreachable), scripted_class(last)});
+    ASSERT_EQ(speech.outputs().size(), 2u);
+    EXPECT_EQ(speech.outputs()[0]->settings().name, "first");
+    EXPECT_EQ(speech.outputs()[1]->settings().name, "last");
+}
+
+TEST_F(AutoOutput, AnyOtherConstructionErrorEndsTheConstruction) {
+    Script first = named("first"), broken = named("broken"), never = named("never");
+    broken.construct = [] { throw errors::OSError("cannot load library"); };
+    bool never_built = true;
+    never.construct = [&] { never_built = false; };
+    EXPECT_THROW(Auto({scripted_class(first), scripted_class(broken), scripted_class(never)}),
+                 errors::OSError);
+    EXPECT_TRUE(never_built);
+}
+
+TEST_F(AutoOutput, ForwardsToTheFirstActiveAndChoosesAnewAtEveryCall) {
+    bool first_active = false;
+    Script first = named("first"), second = named("second"), third = named("third");
+    first.active = [&] { return first_active; };
+    Auto speech({scripted_class(first), scripted_class(second), scripted_class(third)});
+
+    speech.speak("101, 200", true);
+    first_active = true;
+    speech.speak("101, 201");
+    speech.braille("dots");
+    EXPECT_EQ(journal(), (Lines{"first.is_active", "second.is_active", "second.speak 101, 200 (interrupt)",
+                                "first.is_active", "first.speak 101, 201",
+                                "first.is_active", "first.braille dots"}));
+}
+
+TEST_F(AutoOutput, OutputSpeaksAndNeverBrailles) {
+    Script only = named("only");
+    Auto speech({scripted_class(only)});
+    speech.output("text");
+    EXPECT_EQ(journal(), (Lines{"only.is_active", "only.speak text"}));
+}
+
+TEST_F(AutoOutput, NothingActiveDoesNothingAndAnswersNothing) {
+    Script idle = named("idle");
+    idle.active = [] { return false; };
+    Auto with_idle({scripted_class(idle)});
+    Auto empty(std::vector<vox_relay::outputs::OutputClass>{});
+    for (Auto* speech : {&with_idle, &empty}) {
+        EXPECT_EQ(speech->speak("x", true), std::nullopt);
+        EXPECT_EQ(speech->braille("x"), std::nullopt);
+        EXPECT_NO_THROW(speech->output("x"));
+        EXPECT_EQ(speech->is_system_output(), std::nullopt);
+    }
+    EXPECT_EQ(journal(), Lines(4, "idle.is_active"));
+}
+
+TEST_F(AutoOutput, IsSystemOutputComesFromTheChosenBackend) {
+    Script engine = named("engine");
+    engine.settings.system_output = true;
+    Script reader = named("reader");
+    bool reader_active = false;
+    reader.active = [&] { return reader_active; };
+    Auto speech({scripted_class(reader), scripted_class(engine)});
+    EXPECT_EQ(speech.is_system_output(), true);
+    reader_active = true;
+    EXPECT_EQ(speech.is_system_output(), false);
+}
+
+TEST_F(AutoOutput, ActivityTestErrorsPassThroughEvenWithALaterActiveBackend) {
+    Script failing = named("failing"), fallback = named("fallback");
+    failing.active = []() -> bool { throw errors::RuntimeError("reader crashed"); };
+    Auto speech({scripted_class(failing), scripted_class(fallback)});
+    EXPECT_THROW(speech.speak("x", true), errors::RuntimeError);
+    EXPECT_EQ(journal(), Lines{"failing.is_active"});
+}
+
+TEST_F(AutoOutput, SecondAutoBuildsItsOwnBackends) {
+    Script only = named("only");
+    int built = 0;
+    only.construct = [&] { ++built; };
+    Auto a({scripted_class(only)}), b({scripted_class(only)});
+    EXPECT_EQ(built, 2);
+    EXPECT_NE(a.outputs()[0].get(), b.outputs()[0].get());
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "errors/error_kinds.hpp"
+#include "nativegate/library_loader.hpp"
+#include "test_support.hpp"
+#include "vox_relay/load_library.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Places (and afterwards removes) a copy of the fake library under a name of
+// the test's own, at either candidate location.
+class CandidatePaths : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;  // a loaded library cannot be removed on Windows
+        for (const auto& path : created_) fs::remove_all(path, ignored);
+    }
+    fs::path first(const std::string& name) {
+        return test_support::program_folder() / "vox_relay" / "lib" / name;
+    }
+    fs::path second(const std::string& name) {
+        return test_support::program_folder() / "lib" / "vox_relay" / "lib" / name;
+    }
+    void place_library(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        fs::copy_file(test_support::program_folder() / "vox_relay" / "lib" /
+                          "nvdaControllerClient64.dll",
+                      path, fs::copy_options::overwrite_existing);
+        created_.push_back(path);
+    }
+    void place_folder(const fs::path& path) {
+        fs::create_directories(path);
+        created_.push_back(path);
+    }
+
+private:
+    std::vector<fs::path> created_;
+};
+
+TEST_F(CandidatePaths, FirstCandidateIsTheProgramsClientLibraryFolder) {
+    place_library(first("first_only.dll"));
+    EXPECT_EQ(vox_relay::client_library_path("first_only.dll"), first("first_only.dll").string());
+    EXPECT_EQ(vox_relay::load_library("first_only.dll")->path(), first("first_only.dll").string());
+}
+
+TEST_F(CandidatePaths, SecondCandidateOnlyWhenNothingStandsAtTheFirst) {
+    place_library(second("second_only.dll"));
+    EXPECT_EQ(vox_relay::load_library("second_only.dll")->path(),
+              second("second_only.dll").string());
+
+    place_library(first("both.dll"));
+    place_library(second("both.dll"));
+    EXPECT_EQ(vox_relay::client_library_path("both.dll"), first("both.dll").string());
+}
+
+TEST_F(CandidatePaths, FolderAtTheFirstCandidateCountsAsExisting) {
+    place_folder(first("a_folder.dll"));
+    place_library(second("a_folder.dll"));
+    EXPECT_EQ(vox_relay::client_library_path("a_folder.dll"), first("a_folder.dll").string());
+    EXPECT_THROW(vox_relay::load_library("a_folder.dll"), errors::OSError);
+}
+
+TEST_F(CandidatePaths, NeitherCandidateFailsWithOSErrorAtTheFirst) {
+    EXPECT_EQ(vox_relay::client_library_path("absent.dll"), first("absent.dll").string());
+    try {
+        vox_relay::load_library("absent.dll");
+        FAIL() << "loading a missing library succeeded";
+    } catch (const errors::OSError& error) {
+        EXPECT_NE(std::string(error.what()).find(first("absent.dll").string()), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(CandidatePaths, CdllChoosesTheLoader) {
+    place_library(first("convention.dll"));
+    const auto standard = vox_relay::load_library("convention.dll");
+    const auto c = vox_relay::load_library("convention.dll", true);
+    EXPECT_EQ(standard, nativegate::standard_loader().load(first("convention.dll").string()));
+    EXPECT_EQ(c, nativegate::c_loader().load(first("convention.dll").string()));
+    EXPECT_NE(standard, c);
+}
+
+}  // namespace

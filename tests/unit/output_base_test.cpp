@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "errors/error_kinds.hpp"
+#include "test_support.hpp"
+#include "vox_relay/outputs/base.hpp"
+
+namespace {
+
+using nativegate::ArgType;
+using vox_relay::outputs::Options;
+using vox_relay::outputs::Output;
+using vox_relay::outputs::Settings;
+
+// An output whose settings a test chooses, built through the base construction.
+class Configured : public Output {
+public:
+    explicit Configured(const Settings& settings) : Output(settings), settings_(settings) {}
+    const Settings& settings() const override { return settings_; }
+
+private:
+    Settings settings_;
+};
+
+Settings with_libraries(std::optional<std::string> lib32, std::optional<std::string> lib64) {
+    Settings s;
+    s.lib32 = std::move(lib32);
+    s.lib64 = std::move(lib64);
+    return s;
+}
+
+const bool k32bit = sizeof(void*) == 4;
+
+TEST(OutputConstruction, ChoosesTheLibraryForTheWordSize) {
+    const std::string lib32 = "nvdaControllerClient32.dll";
+    const std::string lib64 = "nvdaControllerClient64.dll";
+    const struct {
+        std::optional<std::string> lib32, lib64;
+        std::optional<std::string> loaded;  // file name, or nothing
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {"", "", std::nullopt},
+        {lib32, std::nullopt, k32bit ? std::optional(lib32) : std::nullopt},
+        {lib32, lib64, k32bit ? lib32 : lib64},
+        {"", lib64, lib64},
+        {std::nullopt, lib64, lib64},
+    };
+    for (const auto& c : cases) {
+        Configured output(with_libraries(c.lib32, c.lib64));
+        EXPECT_EQ(output.is_32bit(), k32bit);
+        if (!c.loaded) {
+            EXPECT_EQ(output.lib(), nullptr);
+        } else {
+            ASSERT_NE(output.lib(), nullptr);
+            EXPECT_EQ(std::filesystem::path(output.lib()->path()).filename().string(), *c.loaded);
+        }
+    }
+}
+
+TEST(OutputConstruction, OutputsNamingOneFileShareOneLibrary) {
+    const Settings settings = with_libraries(std::nullopt, "nvdaControllerClient64.dll");
+    Configured a(settings), b(settings);
+    EXPECT_EQ(a.lib(), b.lib());
+    Settings c_convention = settings;
+    c_convention.cdll = true;
+    Configured c(c_convention);
+    EXPECT_NE(c.lib(), a.lib());
+    EXPECT_EQ(c.lib()->convention(), platform::CallingConvention::C);
+}
+
+TEST(OutputConstruction, MissingFileIsAnOSErrorNotAnOutputError) {
+    EXPECT_THROW(Configured(with_libraries(std::nullopt, "missing_reader.dll")), errors::OSError);
+}
+
+TEST(OutputConstruction, ArgtypesOfMissingExportsAreSkipped) {
+    test_support::FakeNvda fake;
+    Settings settings = with_libraries(std::nullopt, "nvdaWithoutTest.dll");
+    settings.argtypes = {{"nvdaController_speakText", {ArgType::WideString}},
+                         {"nvdaController_brailleMessage", {ArgType::CInt}}};
+    Configured output(settings);
+    // The entry after the missing export was still attached.
+    EXPECT_THROW(output.lib()->call("nvdaController_brailleMessage", {std::string("x")}),
+                 errors::TypeError);
+}
+
+TEST(OutputOperations, BaseSpeaksAndBraillesNothing) {
+    Configured output(Settings{});
+    EXPECT_EQ(output.speak("x", true), false);
+    EXPECT_EQ(output.braille("x"), false);
+    EXPECT_EQ(output.is_system_output(), false);
+    EXPECT_THROW(output.is_active(), errors::AttributeLookupError);
+    EXPECT_THROW(output.silence(), errors::AttributeLookupError);
+    Settings system;
+    system.system_output = true;
+    EXPECT_EQ(Configured(system).is_system_output(), true);
+}
+
+TEST(OutputOperations, OutputWithoutOwnMethodsRaisesAfterRunningBoth) {
+    Configured output(Settings{});
+    try {
+        output.output("hello");
+        FAIL() << "no error";
+    } catch (const errors::RuntimeError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Output <Unnamed Output output> does not have any method defined to output");
+    }
+}
+
+TEST(OutputOperations, OutputOfAClassWithOnlySpeak) {
+    struct SpeakOnly : Configured {
+        SpeakOnly() : Configured(Settings{}) {}
+        std::optional<bool> speak(const std::string& text, bool) override {
+            spoken.push_back(text);
+            return std::nullopt;
+        }
+        std::vector<std::string> spoken;
+    } output;
+    EXPECT_NO_THROW(output.output("hello", Options{{"priority", 1}}));
+    EXPECT_EQ(output.spoken, std::vector<std::string>{"hello"});
+    // A later plain output still raises: the check does not stick.
+    Configured plain(Settings{});
+    EXPECT_THROW(plain.output("x"), errors::RuntimeError);
+    EXPECT_NO_THROW(output.output("again"));
+}
+
+}  // namespace
