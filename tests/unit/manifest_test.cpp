@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/text_encoding.hpp"
@@ -56,8 +58,9 @@ TEST(Manifest, ProgramIsA64BitConsoleExecutable) {
     HMODULE module = ::LoadLibraryExW(reinterpret_cast<const wchar_t*>(wide.c_str()), nullptr,
                                       LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
+    // A module mapped as a data file has its handle's low bits set.
     const auto* base =
-        reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~3u);
+        reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
     EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);

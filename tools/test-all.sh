@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up this machine and runs every test: formatting, the Linux build (unit,
+# integration and end-to-end tests), the Linux unit suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the 64-bit Windows build under Wine (unit and
+# end-to-end tests) and the 32-bit Windows build (compiled only: 32-bit
+# programs cannot run on these machines).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+step() { printf '\n==== %s\n' "$*"; }
+
+step "Debian packages"
+tools/install-packages.sh
+
+step "Formatting"
+git ls-files '*.cpp' '*.hpp' '*.c' '*.h' | xargs clang-format --dry-run -Werror
+
+jobs=$(nproc)
+for preset in linux linux-sanitize windows-x64 windows-x86; do
+    step "Build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+done
+
+step "Tests: linux"
+ctest --preset linux
+step "Tests: linux-sanitize"
+ctest --preset linux-sanitize
+step "Tests: windows-x64 (under Wine)"
+ctest --preset windows-x64
+
+step "All tests passed"
