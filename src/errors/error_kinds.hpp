@@ -14,21 +14,21 @@
 namespace errors {
 
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& message = {});
     // Short name of the kind, used when an error is reported.
     virtual const char* kind() const noexcept { return "Error"; }
     // Return addresses captured where the error was constructed, innermost first.
     const std::vector<void*>& call_trace() const noexcept { return trace_; }
 
-private:
+  private:
     std::vector<void*> trace_;
 };
 
-#define ERRORS_DECLARE_KIND(Name, Base)                            \
-    class Name : public Base {                                     \
-    public:                                                        \
-        using Base::Base;                                          \
+#define ERRORS_DECLARE_KIND(Name, Base)                              \
+    class Name : public Base {                                       \
+      public:                                                        \
+        using Base::Base;                                            \
         const char* kind() const noexcept override { return #Name; } \
     }
 
@@ -44,13 +44,13 @@ ERRORS_DECLARE_KIND(RuntimeError, Error);
 // The failure of a COM operation; `hresult` is empty when no COM call failed
 // (for example when none of a list of class names yields an object).
 class ComError : public Error {
-public:
+  public:
     explicit ComError(const std::string& message, std::optional<long> hresult = std::nullopt)
         : Error(message), hresult_(hresult) {}
     const char* kind() const noexcept override { return "ComError"; }
     std::optional<long> hresult() const noexcept { return hresult_; }
 
-private:
+  private:
     std::optional<long> hresult_;
 };
 

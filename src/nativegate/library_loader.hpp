@@ -12,14 +12,14 @@
 namespace nativegate {
 
 class LibraryLoader {
-public:
+  public:
     explicit LibraryLoader(CallingConvention convention) : convention_(convention) {}
 
     // The library at `path`, loaded on the first request for that exact text.
     // Throws errors::OSError when it cannot be loaded.
     std::shared_ptr<NativeLibrary> load(const std::string& path);
 
-private:
+  private:
     CallingConvention convention_;
     std::map<std::string, std::shared_ptr<NativeLibrary>> loaded_;
 };

@@ -11,7 +11,7 @@ namespace {
 
 // Keeps converted strings alive for the duration of one call.
 class CallBuffers {
-public:
+  public:
     std::intptr_t wide(const std::string& text) {
         wide_.push_back(platform::utf8_to_utf16(text));
         return reinterpret_cast<std::intptr_t>(wide_.back().c_str());
@@ -21,7 +21,7 @@ public:
         return reinterpret_cast<std::intptr_t>(bytes_.back().c_str());
     }
 
-private:
+  private:
     std::list<std::u16string> wide_;
     std::list<std::string> bytes_;
 };

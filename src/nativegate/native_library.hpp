@@ -30,7 +30,7 @@ struct Bytes {
 using Arg = std::variant<std::string, Bytes, int, bool>;
 
 class NativeLibrary {
-public:
+  public:
     NativeLibrary(std::string path, platform::LibraryHandle handle, CallingConvention convention);
 
     const std::string& path() const noexcept { return path_; }
@@ -48,7 +48,7 @@ public:
     // export and errors::TypeError for arguments that do not convert.
     int call(const std::string& name, const std::vector<Arg>& args = {});
 
-private:
+  private:
     void* lookup(const std::string& name) const;
 
     std::string path_;

@@ -25,12 +25,13 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& trace) {
                                  static_cast<LPCWSTR>(address), &module)) {
             wchar_t path[MAX_PATH];
             const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
-            if (length > 0) module_name = utf16_to_utf8(std::u16string(
-                                  reinterpret_cast<const char16_t*>(path), length));
+            if (length > 0)
+                module_name =
+                    utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(path), length));
         }
         char line[64];
-        const auto offset = reinterpret_cast<const char*>(address) -
-                            reinterpret_cast<const char*>(module);
+        const auto offset =
+            reinterpret_cast<const char*>(address) - reinterpret_cast<const char*>(module);
         std::snprintf(line, sizeof line, "+0x%llx", static_cast<unsigned long long>(offset));
         lines.push_back(module_name + line);
     }

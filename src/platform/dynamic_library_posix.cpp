@@ -9,8 +9,8 @@ LibraryHandle open_library(const std::string& path) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
-        throw errors::OSError("cannot load library '" + path + "': " +
-                              (reason != nullptr ? reason : "unknown reason"));
+        throw errors::OSError("cannot load library '" + path +
+                              "': " + (reason != nullptr ? reason : "unknown reason"));
     }
     return handle;
 }

@@ -27,8 +27,8 @@ LibraryHandle open_library(const std::string& path) {
     const std::u16string wide = utf8_to_utf16(path);
     HMODULE module = ::LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
     if (module == nullptr)
-        throw errors::OSError("cannot load library '" + path + "': " +
-                              system_message(::GetLastError()));
+        throw errors::OSError("cannot load library '" + path +
+                              "': " + system_message(::GetLastError()));
     return module;
 }
 

@@ -14,7 +14,7 @@ struct PointerPosition {
 };
 
 class PointerReader {
-public:
+  public:
     // Prepares the reading; starts no thread and installs no hook. Throws
     // errors::OSError when the pointer cannot be reached at all (on X11, a
     // display that cannot be opened).
@@ -27,7 +27,7 @@ public:
     // now (for example while the secure desktop has the input).
     std::optional<PointerPosition> read();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

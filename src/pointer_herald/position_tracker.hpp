@@ -12,7 +12,7 @@ namespace pointer_herald {
 std::string spoken_text(const platform::PointerPosition& position);
 
 class PositionTracker {
-public:
+  public:
     // The text to speak for this reading, or nothing when the position is the
     // last one spoken or the reading yielded no position (that reading is
     // skipped and the last position stays).
@@ -20,7 +20,7 @@ public:
 
     const platform::PointerPosition& last() const noexcept { return last_; }
 
-private:
+  private:
     platform::PointerPosition last_{0, 0};
 };
 

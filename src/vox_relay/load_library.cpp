@@ -9,10 +9,10 @@ namespace vox_relay {
 
 std::string client_library_path(const std::string& libname) {
     namespace fs = std::filesystem;
-    const fs::path first = hostkit::paths::is_frozen()
-                               ? fs::path(hostkit::paths::embedded_data_path()) / "vox_relay" /
-                                     "lib" / libname
-                               : fs::path(hostkit::paths::module_path()) / "lib" / libname;
+    const fs::path first =
+        hostkit::paths::is_frozen()
+            ? fs::path(hostkit::paths::embedded_data_path()) / "vox_relay" / "lib" / libname
+            : fs::path(hostkit::paths::module_path()) / "lib" / libname;
     std::error_code error;
     if (!fs::exists(first, error)) {
         const fs::path second =

@@ -8,14 +8,14 @@ namespace {
 
 using test_support::journal;
 using test_support::named;
-using test_support::scripted_class;
 using test_support::Script;
+using test_support::scripted_class;
 using vox_relay::outputs::Auto;
 using vox_relay::outputs::OutputError;
 using Lines = std::vector<std::string>;
 
 class AutoOutput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal().clear(); }
 };
 
@@ -48,9 +48,9 @@ TEST_F(AutoOutput, ForwardsToTheFirstActiveAndChoosesAnewAtEveryCall) {
     first_active = true;
     speech.speak("101, 201");
     speech.braille("dots");
-    EXPECT_EQ(journal(), (Lines{"first.is_active", "second.is_active", "second.speak 101, 200 (interrupt)",
-                                "first.is_active", "first.speak 101, 201",
-                                "first.is_active", "first.braille dots"}));
+    EXPECT_EQ(journal(), (Lines{"first.is_active", "second.is_active",
+                                "second.speak 101, 200 (interrupt)", "first.is_active",
+                                "first.speak 101, 201", "first.is_active", "first.braille dots"}));
 }
 
 TEST_F(AutoOutput, OutputSpeaksAndNeverBrailles) {

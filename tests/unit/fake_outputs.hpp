@@ -24,7 +24,7 @@ struct Script {
 };
 
 class ScriptedOutput : public vox_relay::outputs::Output {
-public:
+  public:
     explicit ScriptedOutput(const Script& script) : Output(LoadsNothing{}), script_(script) {
         script_.construct();
     }
@@ -45,7 +45,7 @@ public:
     }
     void silence() override { journal().push_back(script_.settings.name + ".silence"); }
 
-private:
+  private:
     const Script& script_;
 };
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // Places (and afterwards removes) a copy of the fake library under a name of
 // the test's own, at either candidate location.
 class CandidatePaths : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         std::error_code ignored;  // a loaded library cannot be removed on Windows
         for (const auto& path : created_) fs::remove_all(path, ignored);
@@ -27,9 +27,9 @@ protected:
     }
     void place_library(const fs::path& path) {
         fs::create_directories(path.parent_path());
-        fs::copy_file(test_support::program_folder() / "vox_relay" / "lib" /
-                          "nvdaControllerClient64.dll",
-                      path, fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            test_support::program_folder() / "vox_relay" / "lib" / "nvdaControllerClient64.dll",
+            path, fs::copy_options::overwrite_existing);
         created_.push_back(path);
     }
     void place_folder(const fs::path& path) {
@@ -37,7 +37,7 @@ protected:
         created_.push_back(path);
     }
 
-private:
+  private:
     std::vector<fs::path> created_;
 };
 

@@ -39,8 +39,7 @@ TEST(Manifest, DeclaresCompatibilityExecutionLevelAndNoDpiAwareness) {
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10
     };
     for (const char* id : supported) {
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"),
-                  std::string::npos)
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos)
             << id;
     }
     EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
@@ -59,8 +58,8 @@ TEST(Manifest, ProgramIsA64BitConsoleExecutable) {
                                       LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     // A module mapped as a data file has its handle's low bits set.
-    const auto* base =
-        reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+    const auto* base = reinterpret_cast<const unsigned char*>(
+        reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
     EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);

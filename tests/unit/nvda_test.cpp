@@ -28,7 +28,8 @@ TEST(NVDABackend, Settings) {
 TEST(NVDABackend, ActiveExactlyWhenTestIfRunningAnswersZero) {
     FakeNvda fake;
     NVDA nvda;
-    for (const auto& [result, active] : {std::pair{0, true}, {1, false}, {-1, false}, {1717, false}}) {
+    for (const auto& [result, active] :
+         {std::pair{0, true}, {1, false}, {-1, false}, {1717, false}}) {
         fake.running(result);
         EXPECT_EQ(nvda.is_active(), active) << "testIfRunning returned " << result;
     }
@@ -52,13 +53,13 @@ TEST(NVDABackend, AutoAsksThenCancelsThenSpeaks) {
     speech.speak("-1280, 35", true);
     fake.running(1);
     speech.speak("not spoken", true);
-    EXPECT_EQ(fake.calls(), (Lines{"testIfRunning", "cancelSpeech", "speakText -1280, 35",
-                                   "testIfRunning"}));
+    EXPECT_EQ(fake.calls(),
+              (Lines{"testIfRunning", "cancelSpeech", "speakText -1280, 35", "testIfRunning"}));
 }
 
 // NVDA over a library that lacks testIfRunning and speakText.
 class PartialNVDA : public NVDA {
-public:
+  public:
     PartialNVDA() : NVDA(class_settings()) {}
     static const vox_relay::outputs::Settings& class_settings() {
         static const auto settings = [] {
@@ -83,7 +84,7 @@ TEST(NVDABackend, MissingExportsMakeItInactiveAndItsCallsFail) {
 
 TEST(NVDABackend, MissingLibraryEndsTheAutoConstruction) {
     class AbsentNVDA : public NVDA {
-    public:
+      public:
         AbsentNVDA() : NVDA(class_settings()) {}
         static const vox_relay::outputs::Settings& class_settings() {
             static const auto settings = [] {

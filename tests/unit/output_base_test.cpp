@@ -13,11 +13,11 @@ using vox_relay::outputs::Settings;
 
 // An output whose settings a test chooses, built through the base construction.
 class Configured : public Output {
-public:
+  public:
     explicit Configured(const Settings& settings) : Output(settings), settings_(settings) {}
     const Settings& settings() const override { return settings_; }
 
-private:
+  private:
     Settings settings_;
 };
 

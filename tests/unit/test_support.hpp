@@ -40,7 +40,7 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
 
 // Points the fake NVDA library at a fresh call log, and sets its results.
 class FakeNvda {
-public:
+  public:
     explicit FakeNvda(const std::string& log_name = "fake_nvda_calls.log")
         : log_(program_folder() / log_name) {
         std::filesystem::remove(log_);
@@ -57,7 +57,7 @@ public:
     std::vector<std::string> calls() const { return read_lines(log_); }
     void clear() const { std::filesystem::remove(log_); }
 
-private:
+  private:
     std::filesystem::path log_;
 };
 

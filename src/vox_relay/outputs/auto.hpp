@@ -10,7 +10,7 @@
 namespace vox_relay::outputs {
 
 class Auto : public Output {
-public:
+  public:
     // Constructs every registered back-end, in priority order. A back-end
     // whose construction raises OutputError is left out; any other error
     // leaves this construction unchanged.
@@ -29,7 +29,7 @@ public:
 
     const std::vector<std::unique_ptr<Output>>& outputs() const noexcept { return outputs_; }
 
-private:
+  private:
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 

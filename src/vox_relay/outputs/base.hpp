@@ -16,7 +16,7 @@ namespace vox_relay::outputs {
 
 // Raised by outputs if they fail to initialize or output.
 class OutputError : public errors::Error {
-public:
+  public:
     OutputError() : errors::Error("") {}
     const char* kind() const noexcept override { return "OutputError"; }
 };
@@ -39,7 +39,7 @@ using OptionValue = std::variant<bool, int, std::string>;
 using Options = std::map<std::string, OptionValue>;
 
 class Output {
-public:
+  public:
     virtual ~Output() = default;
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -64,7 +64,7 @@ public:
     bool is_32bit() const noexcept { return is_32bit_; }
     const std::shared_ptr<nativegate::NativeLibrary>& lib() const noexcept { return lib_; }
 
-protected:
+  protected:
     // The base construction: records the word size, loads the client library
     // chosen by `settings` and attaches its argument types. Library-load
     // errors pass through unchanged.
@@ -76,7 +76,7 @@ protected:
     // Short text that identifies the object in messages.
     std::string representation() const;
 
-private:
+  private:
     bool is_32bit_ = false;
     std::shared_ptr<nativegate::NativeLibrary> lib_;
     int base_operations_run_ = 0;

@@ -6,7 +6,7 @@
 namespace vox_relay::outputs {
 
 class NVDA : public Output {
-public:
+  public:
     NVDA();
     static const Settings& class_settings();
     const Settings& settings() const override { return class_settings(); }
@@ -17,7 +17,7 @@ public:
     std::optional<bool> speak(const std::string& text, bool interrupt = false) override;
     void silence() override;
 
-protected:
+  protected:
     // For a class derived from NVDA that declares settings of its own.
     explicit NVDA(const Settings& settings) : Output(settings) {}
 };

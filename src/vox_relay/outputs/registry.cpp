@@ -19,9 +19,8 @@ const std::vector<OutputClass>& registry() {
 }
 
 std::vector<OutputClass> sorted_by_priority(std::vector<OutputClass> classes) {
-    std::stable_sort(classes.begin(), classes.end(), [](const auto& a, const auto& b) {
-        return a.priority() < b.priority();
-    });
+    std::stable_sort(classes.begin(), classes.end(),
+                     [](const auto& a, const auto& b) { return a.priority() < b.priority(); });
     return classes;
 }
 
