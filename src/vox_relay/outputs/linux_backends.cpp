@@ -1,8 +1,12 @@
+#include "vox_relay/outputs/e_speak.hpp"
 #include "vox_relay/outputs/registry.hpp"
+#include "vox_relay/outputs/speech_dispatcher.hpp"
 
 namespace vox_relay::outputs {
 
 // The Linux back-ends, in registration order.
-std::vector<OutputClass> linux_backends() { return {}; }
+std::vector<OutputClass> linux_backends() {
+    return {output_class<SpeechDispatcher>(), output_class<ESpeak>()};
+}
 
 }  // namespace vox_relay::outputs

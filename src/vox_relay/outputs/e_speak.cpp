@@ -1,0 +1,46 @@
+#include "vox_relay/outputs/e_speak.hpp"
+
+#include <iostream>
+
+#include "errors/error_kinds.hpp"
+#include "platform/interrupt.hpp"
+
+namespace vox_relay::outputs {
+
+const Settings& ESpeak::class_settings() {
+    static const Settings settings = [] {
+        Settings s;
+        s.name = "Linux ESpeak";
+        s.priority = 101;
+        return s;
+    }();
+    return settings;
+}
+
+ESpeak::ESpeak() : Output(LoadsNothing{}) {
+    try {
+        ec_ = EspeakEngine::load();
+        platform::raise_if_interrupted();
+    } catch (...) {
+        ec_.reset();
+        std::cout << "Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng."
+                  << std::endl;
+    }
+}
+
+bool ESpeak::is_active() { return ec_ != nullptr; }
+
+EspeakEngine& ESpeak::engine() {
+    if (!ec_) throw errors::AttributeLookupError("'" + settings().name + "' output has no engine");
+    return *ec_;
+}
+
+std::optional<bool> ESpeak::speak(const std::string& text, bool interrupt) {
+    if (interrupt) silence();
+    engine().synth(text);
+    return std::nullopt;
+}
+
+void ESpeak::silence() { engine().cancel(); }
+
+}  // namespace vox_relay::outputs

@@ -1,0 +1,65 @@
+#include "vox_relay/outputs/espeak_engine.hpp"
+
+#include <string>
+
+// Types only: the library itself is never linked.
+#include <espeak-ng/speak_lib.h>
+
+#include "errors/error_kinds.hpp"
+#include "platform/dynamic_library.hpp"
+
+namespace vox_relay::outputs {
+
+struct EspeakEngine::Functions {
+    decltype(&::espeak_Initialize) initialize = nullptr;
+    decltype(&::espeak_Synth) synth = nullptr;
+    decltype(&::espeak_Cancel) cancel = nullptr;
+};
+
+namespace {
+
+template <typename Function>
+void bind(platform::LibraryHandle library, const char* name, Function& function) {
+    void* address = platform::find_export(library, name);
+    if (address == nullptr)
+        throw errors::AttributeLookupError(std::string(kEspeakLibraryFile) + " has no " + name);
+    function = reinterpret_cast<Function>(address);
+}
+
+std::shared_ptr<EspeakEngine> load_engine() {
+    const platform::LibraryHandle library = platform::open_library(kEspeakLibraryFile);
+    auto functions = std::make_unique<EspeakEngine::Functions>();
+    bind(library, "espeak_Initialize", functions->initialize);
+    bind(library, "espeak_Synth", functions->synth);
+    bind(library, "espeak_Cancel", functions->cancel);
+    // Asynchronous playback through eSpeak NG's own audio output; the default
+    // buffer length and data path.
+    if (functions->initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0)
+        throw errors::RuntimeError("eSpeak NG could not be initialised");
+    return std::make_shared<EspeakEngine>(std::move(functions));
+}
+
+}  // namespace
+
+EspeakEngine::EspeakEngine(std::unique_ptr<Functions> functions)
+    : functions_(std::move(functions)) {}
+
+EspeakEngine::~EspeakEngine() = default;
+
+std::shared_ptr<EspeakEngine> EspeakEngine::load() {
+    static std::shared_ptr<EspeakEngine> engine;
+    if (!engine) engine = load_engine();
+    return engine;
+}
+
+void EspeakEngine::synth(const std::string& text) {
+    const espeak_ERROR result = functions_->synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER,
+                                                  0, espeakCHARS_UTF8, nullptr, nullptr);
+    if (result != EE_OK)
+        throw errors::RuntimeError("eSpeak NG did not take the text (error " +
+                                   std::to_string(static_cast<int>(result)) + ")");
+}
+
+void EspeakEngine::cancel() { functions_->cancel(); }
+
+}  // namespace vox_relay::outputs

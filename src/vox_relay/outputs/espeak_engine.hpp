@@ -1,0 +1,33 @@
+// eSpeak NG (libespeak-ng), loaded at run time, speaking through its own
+// audio output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vox_relay::outputs {
+
+inline constexpr const char* kEspeakLibraryFile = "libespeak-ng.so.1";
+
+class EspeakEngine {
+  public:
+    // The engine, loaded and initialised for asynchronous playback at the
+    // first successful call and shared after. Throws an errors::Error when
+    // the library cannot be loaded or initialised.
+    static std::shared_ptr<EspeakEngine> load();
+
+    // Starts speaking `text` (UTF-8) and returns at once. Throws
+    // errors::RuntimeError when eSpeak NG refuses the text.
+    void synth(const std::string& text);
+    // Stops speaking and drops the text not yet spoken.
+    void cancel();
+
+    struct Functions;
+    explicit EspeakEngine(std::unique_ptr<Functions> functions);
+    ~EspeakEngine();
+
+  private:
+    std::unique_ptr<Functions> functions_;
+};
+
+}  // namespace vox_relay::outputs
