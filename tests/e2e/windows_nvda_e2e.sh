@@ -52,12 +52,12 @@ trap cleanup EXIT
 # runner keeps (and made here, under the same lock, when it does not exist yet).
 template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
 {
-    flock -w 300 9 || fail "timed out waiting for the Wine template prefix lock"
+    flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
     if [ ! -f "$template/.ready" ]; then
         rm -rf "$template"
-        WINEPREFIX="$template" timeout 300 wineboot -i >/dev/null 2>&1 ||
+        WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
             fail "wineboot could not initialise $template"
-        WINEPREFIX="$template" timeout 120 wineserver -w
+        WINEPREFIX="$template" timeout 60 wineserver -w
         touch "$template/.ready"
     fi
 } 9>"$template.lock"
