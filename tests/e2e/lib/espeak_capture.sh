@@ -1,0 +1,48 @@
+# Captures eSpeak NG's audio (source it): a test HOME whose .asoundrc makes
+# ALSA's default device a file, and sox to measure what was written.
+#
+#   espeak_capture_setup DIR  makes DIR/home and the capture file DIR/audio.raw
+#   espeak_capture_env CMD... runs CMD with that HOME and without the sound
+#                             server variables, so that pcaudiolib cannot
+#                             reach PulseAudio and falls back to ALSA
+#   espeak_capture_reset      empties the capture file
+#   capture_seconds           seconds of audio captured
+#   capture_rms               RMS amplitude of the capture
+#   capture_is_audible        true when the capture is not silent
+
+espeak_capture_setup() {
+    ESPEAK_CAPTURE_HOME=$1/home
+    ESPEAK_CAPTURE_FILE=$1/audio.raw
+    mkdir -p "$ESPEAK_CAPTURE_HOME"
+    cat >"$ESPEAK_CAPTURE_HOME/.asoundrc" <<CONF
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$ESPEAK_CAPTURE_FILE"
+    format "raw"
+}
+CONF
+    espeak_capture_reset
+}
+
+espeak_capture_env() {
+    env -u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH HOME="$ESPEAK_CAPTURE_HOME" "$@"
+}
+
+espeak_capture_reset() {
+    : >"$ESPEAK_CAPTURE_FILE"
+}
+
+# eSpeak NG plays 16-bit mono at 22050 Hz.
+capture_stat() {
+    [ -s "$ESPEAK_CAPTURE_FILE" ] || { echo 0; return; }
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$ESPEAK_CAPTURE_FILE" -n stat 2>&1 |
+        awk -v key="$1" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'
+}
+
+capture_seconds() { capture_stat "Length"; }
+capture_rms() { capture_stat "RMS     amplitude"; }
+
+capture_is_audible() {
+    awk -v rms="$(capture_rms)" 'BEGIN { exit !(rms > 0.01) }'
+}

@@ -1,0 +1,105 @@
+#!/bin/bash
+# The Linux back-ends as whole processes: eSpeak NG's audio (captured by
+# ALSA's file plugin), a connection that fails, and each client library
+# hidden from the program in a private mount namespace.
+#   process_test.sh SPEECH_DRIVER WORK_DIR
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/lib/speechd.sh"
+source "$here/../e2e/lib/espeak_capture.sh"
+driver=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+trap stop_speechd EXIT
+failures=0
+
+check() {  # DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" == "$3" ]; then
+        echo "ok: $1"
+    else
+        echo "FAIL: $1"
+        echo "  expected: $(printf '%q' "$2")"
+        echo "  actual:   $(printf '%q' "$3")"
+        failures=$((failures + 1))
+    fi
+}
+
+check_true() {  # DESCRIPTION COMMAND...
+    local description=$1
+    shift
+    if "$@"; then echo "ok: $description"; else echo "FAIL: $description"; failures=$((failures + 1)); fi
+}
+
+library_file() {  # the real file behind a library name
+    readlink -f "$(ldconfig -p | awk -v name="$1" '$1 == name { print $NF; exit }')"
+}
+
+# Runs the driver with the named libraries replaced by an empty file.
+run_hiding() {  # "LIBRARY..." DRIVER-ARGS...
+    local hidden=$1
+    shift
+    : >"$work/empty"
+    local mounts="" library
+    for library in $hidden; do
+        mounts+="mount --bind '$work/empty' '$(library_file "$library")' && "
+    done
+    espeak_capture_env unshare -m --propagation private \
+        bash -c "$mounts exec \"\$@\"" driver "$driver" "$@"
+}
+
+long_text="The quick brown fox jumps over the lazy dog, again and again, while the pointer \
+wanders from one corner of the screen to the other and back, and the speech goes on for a \
+good while longer than any position ever would."
+
+# eSpeak NG speaks through ALSA's default device, here a file.
+espeak_capture_setup "$work/espeak"
+out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --wait 4000 "$long_text")
+check "eSpeak NG alone is chosen" "chosen: Linux ESpeak" "$out"
+full=$(capture_seconds)
+check_true "eSpeak NG's speech is not silent ($(capture_rms) RMS)" capture_is_audible
+check_true "eSpeak NG's speech is long ($full s)" awk "BEGIN { exit !($full > 3) }"
+
+# Silence while the long text plays, then a short one: only the short one is
+# heard to its end (the capture keeps what reached the device).
+espeak_capture_reset
+out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --silence-after 200 --then "101, 200" \
+    --wait 2500 "$long_text")
+cut=$(capture_seconds)
+check "silence while eSpeak NG speaks" "chosen: Linux ESpeak" "$out"
+check_true "eSpeak NG speaks again after silence ($(capture_rms) RMS)" capture_is_audible
+check_true "silence cuts eSpeak NG short ($cut s against $full s)" \
+    awk "BEGIN { exit !($cut > 0.5 && $cut < $full / 2) }"
+
+# No server at the address: one line of libspeechd's reason, then eSpeak NG.
+espeak_capture_reset
+out=$(SPEECHD_ADDRESS=unix_socket:$work/nobody.sock espeak_capture_env "$driver" --wait 2000 "101, 200")
+check "a failed connection prints one line, then Auto picks eSpeak NG" \
+    "1 chosen: Linux ESpeak" "$(sed -n 1p <<<"$out" | grep -c "$work/nobody.sock") $(sed -n 2p <<<"$out")"
+check "nothing else is printed" 2 "$(wc -l <<<"$out")"
+check_true "eSpeak NG spoke instead ($(capture_rms) RMS)" capture_is_audible
+
+start_speechd "$work/speechd" || exit 1
+
+# Each library hidden in turn.
+espeak_capture_reset
+out=$(run_hiding libspeechd.so.2 --wait 2000 "101, 200")
+check "without libspeechd" \
+    "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.
+chosen: Linux ESpeak" "$out"
+check_true "eSpeak NG spoke without libspeechd" capture_is_audible
+check "the server heard nothing" "" "$(spoken_texts)"
+
+out=$(run_hiding libespeak-ng.so.1 "101, 200")
+check "without libespeak-ng" \
+    "Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.
+chosen: Linux Speech Dispatcher" "$out"
+wait_for_spoken 1
+check "Speech Dispatcher spoke without libespeak-ng" "101, 200" "$(spoken_texts)"
+
+out=$(run_hiding "libspeechd.so.2 libespeak-ng.so.1" "101, 200")
+check "without either library" \
+    "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.
+Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.
+chosen: none" "$out"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
