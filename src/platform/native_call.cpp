@@ -1,6 +1,8 @@
 #include "platform/native_call.hpp"
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "errors/error_kinds.hpp"
 
@@ -18,66 +20,47 @@ namespace {
 
 using W = std::intptr_t;
 
-template <typename Fn>
-int dispatch(void* function, const std::vector<W>& a) {
-    switch (a.size()) {
-        case 0:
-            return reinterpret_cast<typename Fn::F0>(function)();
-        case 1:
-            return reinterpret_cast<typename Fn::F1>(function)(a[0]);
-        case 2:
-            return reinterpret_cast<typename Fn::F2>(function)(a[0], a[1]);
-        case 3:
-            return reinterpret_cast<typename Fn::F3>(function)(a[0], a[1], a[2]);
-        case 4:
-            return reinterpret_cast<typename Fn::F4>(function)(a[0], a[1], a[2], a[3]);
-        case 5:
-            return reinterpret_cast<typename Fn::F5>(function)(a[0], a[1], a[2], a[3], a[4]);
-        case 6:
-            return reinterpret_cast<typename Fn::F6>(function)(a[0], a[1], a[2], a[3], a[4], a[5]);
-        case 7:
-            return reinterpret_cast<typename Fn::F7>(function)(a[0], a[1], a[2], a[3], a[4], a[5],
-                                                               a[6]);
-        case 8:
-            return reinterpret_cast<typename Fn::F8>(function)(a[0], a[1], a[2], a[3], a[4], a[5],
-                                                               a[6], a[7]);
-        default:
-            throw errors::TypeError("a native call takes at most " +
-                                    std::to_string(kMaxNativeArguments) + " arguments, got " +
-                                    std::to_string(a.size()));
-    }
+// Every argument travels as one machine word; `Index` only counts them.
+template <std::size_t Index>
+using Word = W;
+
+template <std::size_t... I>
+int call_standard(void* function, const std::vector<W>& a, std::index_sequence<I...>) {
+    using Function = int(PLATFORM_STDCALL*)(Word<I>...);
+    return reinterpret_cast<Function>(function)(a[I]...);
 }
 
-struct StandardTypes {
-    using F0 = int(PLATFORM_STDCALL*)();
-    using F1 = int(PLATFORM_STDCALL*)(W);
-    using F2 = int(PLATFORM_STDCALL*)(W, W);
-    using F3 = int(PLATFORM_STDCALL*)(W, W, W);
-    using F4 = int(PLATFORM_STDCALL*)(W, W, W, W);
-    using F5 = int(PLATFORM_STDCALL*)(W, W, W, W, W);
-    using F6 = int(PLATFORM_STDCALL*)(W, W, W, W, W, W);
-    using F7 = int(PLATFORM_STDCALL*)(W, W, W, W, W, W, W);
-    using F8 = int(PLATFORM_STDCALL*)(W, W, W, W, W, W, W, W);
-};
+template <std::size_t... I>
+int call_c(void* function, const std::vector<W>& a, std::index_sequence<I...>) {
+    using Function = int(PLATFORM_CDECL*)(Word<I>...);
+    return reinterpret_cast<Function>(function)(a[I]...);
+}
 
-struct CTypes {
-    using F0 = int(PLATFORM_CDECL*)();
-    using F1 = int(PLATFORM_CDECL*)(W);
-    using F2 = int(PLATFORM_CDECL*)(W, W);
-    using F3 = int(PLATFORM_CDECL*)(W, W, W);
-    using F4 = int(PLATFORM_CDECL*)(W, W, W, W);
-    using F5 = int(PLATFORM_CDECL*)(W, W, W, W, W);
-    using F6 = int(PLATFORM_CDECL*)(W, W, W, W, W, W);
-    using F7 = int(PLATFORM_CDECL*)(W, W, W, W, W, W, W);
-    using F8 = int(PLATFORM_CDECL*)(W, W, W, W, W, W, W, W);
-};
+using Caller = int (*)(void*, const std::vector<W>&);
+
+template <std::size_t... Count>
+constexpr std::array<std::array<Caller, 2>, sizeof...(Count)> callers(
+    std::index_sequence<Count...>) {
+    return {{{[](void* f, const std::vector<W>& a) {
+                  return call_standard(f, a, std::make_index_sequence<Count>{});
+              },
+              [](void* f, const std::vector<W>& a) {
+                  return call_c(f, a, std::make_index_sequence<Count>{});
+              }}...}};
+}
+
+// Indexed by the number of arguments, then by the convention.
+constexpr auto kCallers = callers(std::make_index_sequence<kMaxNativeArguments + 1>{});
 
 }  // namespace
 
 int call_native(void* function, CallingConvention convention, const std::vector<W>& arguments) {
-    if (convention == CallingConvention::Standard)
-        return dispatch<StandardTypes>(function, arguments);
-    return dispatch<CTypes>(function, arguments);
+    if (arguments.size() > kMaxNativeArguments)
+        throw errors::TypeError("a native call takes at most " +
+                                std::to_string(kMaxNativeArguments) + " arguments, got " +
+                                std::to_string(arguments.size()));
+    const std::size_t kind = convention == CallingConvention::Standard ? 0 : 1;
+    return kCallers[arguments.size()][kind](function, arguments);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "errors/error_kinds.hpp"
 #include "nativegate/library_loader.hpp"
@@ -27,9 +28,11 @@ class CandidatePaths : public ::testing::Test {
     }
     void place_library(const fs::path& path) {
         fs::create_directories(path.parent_path());
-        fs::copy_file(
+        std::ifstream source(
             test_support::program_folder() / "vox_relay" / "lib" / "nvdaControllerClient64.dll",
-            path, fs::copy_options::overwrite_existing);
+            std::ios::binary);
+        // Overwrites a copy that an earlier run could not remove while it was loaded.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << source.rdbuf();
         created_.push_back(path);
     }
     void place_folder(const fs::path& path) {

@@ -57,14 +57,15 @@ TEST(NVDABackend, AutoAsksThenCancelsThenSpeaks) {
               (Lines{"testIfRunning", "cancelSpeech", "speakText -1280, 35", "testIfRunning"}));
 }
 
-// NVDA over a library that lacks testIfRunning and speakText.
-class PartialNVDA : public NVDA {
+// NVDA as a derived class that names another client library file.
+template <const char* File>
+class NVDAOver : public NVDA {
   public:
-    PartialNVDA() : NVDA(class_settings()) {}
+    NVDAOver() : NVDA(class_settings()) {}
     static const vox_relay::outputs::Settings& class_settings() {
         static const auto settings = [] {
             auto s = NVDA::class_settings();
-            s.lib32 = s.lib64 = "nvdaWithoutTest.dll";
+            s.lib32 = s.lib64 = File;
             return s;
         }();
         return settings;
@@ -72,9 +73,13 @@ class PartialNVDA : public NVDA {
     const vox_relay::outputs::Settings& settings() const override { return class_settings(); }
 };
 
+// A library that lacks testIfRunning and speakText.
+constexpr char kPartialLibrary[] = "nvdaWithoutTest.dll";
+constexpr char kAbsentLibrary[] = "nvdaControllerClientAbsent.dll";
+
 TEST(NVDABackend, MissingExportsMakeItInactiveAndItsCallsFail) {
     FakeNvda fake;
-    PartialNVDA nvda;  // construction still succeeds
+    NVDAOver<kPartialLibrary> nvda;  // construction still succeeds
     EXPECT_FALSE(nvda.is_active());
     EXPECT_THROW(nvda.speak("x", true), errors::AttributeLookupError);
     nvda.braille("still there");
@@ -83,20 +88,9 @@ TEST(NVDABackend, MissingExportsMakeItInactiveAndItsCallsFail) {
 }
 
 TEST(NVDABackend, MissingLibraryEndsTheAutoConstruction) {
-    class AbsentNVDA : public NVDA {
-      public:
-        AbsentNVDA() : NVDA(class_settings()) {}
-        static const vox_relay::outputs::Settings& class_settings() {
-            static const auto settings = [] {
-                auto s = NVDA::class_settings();
-                s.lib32 = s.lib64 = "nvdaControllerClientAbsent.dll";
-                return s;
-            }();
-            return settings;
-        }
-    };
-    EXPECT_THROW(vox_relay::outputs::Auto({vox_relay::outputs::output_class<AbsentNVDA>()}),
-                 errors::OSError);
+    EXPECT_THROW(
+        vox_relay::outputs::Auto({vox_relay::outputs::output_class<NVDAOver<kAbsentLibrary>>()}),
+        errors::OSError);
 }
 
 }  // namespace
