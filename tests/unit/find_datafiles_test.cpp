@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/os_name.hpp"
+#include "test_support.hpp"
+#include "vox_relay/find_datafiles.hpp"
+
+namespace {
+
+TEST(FindDatafiles, NamesTheClientLibrariesOnWindowsOnly) {
+    const auto found = vox_relay::find_datafiles();
+    if (platform::os_name() != "Windows") {
+        EXPECT_TRUE(found.empty());
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].first, "vox_relay\\lib");
+    const auto& files = found[0].second;
+    const auto folder = test_support::program_folder() / "vox_relay" / "lib";
+    for (const char* name : {"nvdaControllerClient32.dll", "nvdaControllerClient64.dll"}) {
+        EXPECT_NE(std::find(files.begin(), files.end(), (folder / name).string()), files.end())
+            << name;
+    }
+    for (const auto& file : files) EXPECT_EQ(std::filesystem::path(file).extension(), ".dll");
+}
+
+}  // namespace
