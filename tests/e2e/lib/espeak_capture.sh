@@ -5,6 +5,9 @@
 #   espeak_capture_env CMD... runs CMD with that HOME and without the sound
 #                             server variables, so that pcaudiolib cannot
 #                             reach PulseAudio and falls back to ALSA
+#   espeak_capture_exec CMD...
+#                             the same, replacing the shell (for a process
+#                             whose id must be the command's own)
 #   espeak_capture_reset      empties the capture file
 #   capture_seconds           seconds of audio captured
 #   capture_rms               RMS amplitude of the capture
@@ -27,6 +30,10 @@ CONF
 
 espeak_capture_env() {
     env -u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH HOME="$ESPEAK_CAPTURE_HOME" "$@"
+}
+
+espeak_capture_exec() {
+    exec env -u XDG_RUNTIME_DIR -u PULSE_SERVER -u PULSE_RUNTIME_PATH HOME="$ESPEAK_CAPTURE_HOME" "$@"
 }
 
 espeak_capture_reset() {

@@ -73,16 +73,16 @@ wait_for_spoken() {
 
 stop_speechd() {
     [ -n "${SPEECHD_PID:-}" ] || return 0
-    kill "$SPEECHD_PID" 2>/dev/null
-    wait "$SPEECHD_PID" 2>/dev/null
+    kill "$SPEECHD_PID" 2>/dev/null || true
+    wait "$SPEECHD_PID" 2>/dev/null || true
     SPEECHD_PID=
 }
 
 kill_speechd() {
     [ -n "${SPEECHD_PID:-}" ] || return 0
     # The output modules are its children.
-    pkill -KILL -P "$SPEECHD_PID" 2>/dev/null
-    kill -KILL "$SPEECHD_PID" 2>/dev/null
-    wait "$SPEECHD_PID" 2>/dev/null
+    pkill -KILL -P "$SPEECHD_PID" 2>/dev/null || true
+    kill -KILL "$SPEECHD_PID" 2>/dev/null || true
+    wait "$SPEECHD_PID" 2>/dev/null || true
     SPEECHD_PID=
 }
