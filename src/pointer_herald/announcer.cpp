@@ -19,6 +19,21 @@ constexpr std::chrono::milliseconds kPollInterval{50};
 
 }  // namespace
 
+int run_polling_loop(vox_relay::outputs::Output& speech, const PointerSource& read_pointer) {
+    PositionTracker tracker;
+    try {
+        for (;;) {
+            platform::interruptible_wait(kPollInterval);
+            if (const auto text = tracker.next(read_pointer())) speech.speak(*text, true);
+            // A Ctrl+C that arrived while a back-end was asked stops here.
+            platform::raise_if_interrupted();
+        }
+    } catch (const errors::Interrupted&) {
+        std::cout << "Terminating." << std::endl;
+        return 0;
+    }
+}
+
 int run_announcer() {
     platform::install_interrupt_handler();
     // Libraries loaded by plain name, and those the readers' client libraries
@@ -28,21 +43,10 @@ int run_announcer() {
 
     vox_relay::outputs::Auto speech;
     platform::PointerReader mouse;
-    PositionTracker tracker;
     // Ctrl+C during start-up is not the orderly stop.
     platform::raise_if_interrupted();
 
-    try {
-        for (;;) {
-            platform::interruptible_wait(kPollInterval);
-            if (const auto text = tracker.next(mouse.read())) speech.speak(*text, true);
-            // A Ctrl+C that arrived while a back-end was asked stops here.
-            platform::raise_if_interrupted();
-        }
-    } catch (const errors::Interrupted&) {
-        std::cout << "Terminating." << std::endl;
-        return 0;
-    }
+    return run_polling_loop(speech, [&mouse] { return mouse.read(); });
 }
 
 }  // namespace pointer_herald
