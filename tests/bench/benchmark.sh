@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Resource use of the Linux build with the pointer at rest, under a private X
+# server and with no speech service to talk to:
+#   - CPU time per poll cycle     (budget: at most 50 us)
+#   - mean poll cycle period      (budget: 50 to 52 ms)
+#   - peak resident memory        (budget: under 10 MiB)
+# Two runs of BENCH_SECONDS (default 20) each: an untraced one for CPU time and
+# memory, and one under strace that timestamps the polling loop's waits for
+# the period. Exits 1 when a budget is exceeded. Then runs speech_latency.sh
+# from this folder, when there is one, with the same argument.
+#
+# Usage: benchmark.sh <linux pointer_herald>
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 <linux pointer_herald>" >&2
+    exit 2
+fi
+program=$(realpath "$1")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../e2e/lib/xvfb.sh
+source "$here/../e2e/lib/xvfb.sh"
+[ -x "$program" ] || fail "no program at $program"
+command -v strace >/dev/null || fail "strace is not installed"
+
+readonly SECONDS_AT_REST=${BENCH_SECONDS:-20}
+readonly START_TIMEOUT=30
+readonly EXIT_TIMEOUT=15
+# Start-up is not measured: the loop runs this long before the clock starts.
+readonly WARM_UP=1
+
+readonly MAX_CPU_US=50
+readonly MIN_PERIOD_MS=50
+readonly MAX_PERIOD_MS=52
+readonly MAX_RSS_MIB=10
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-bench-XXXXXX")
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    stop_xvfb || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+start_xvfb
+# start_xvfb installs its own EXIT trap; ours stops Xvfb too.
+trap cleanup EXIT
+
+export SPEECHD_ADDRESS="unix_socket:$work/no-speech-dispatcher.sock"
+
+case "$(uname -m)" in
+    x86_64) sleep_syscall=230 ;;
+    aarch64 | riscv64) sleep_syscall=115 ;;
+    *) sleep_syscall= ;;
+esac
+
+now_ns() { date +%s%N; }
+
+# Waits until process $1 sits in clock_nanosleep (seen twice in a row), or
+# gives it a few seconds where its system call cannot be read.
+wait_until_polling() {
+    local pid=$1 deadline=$((SECONDS + START_TIMEOUT)) seen=0 call
+    while [ "$seen" -lt 2 ]; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up: $(cat "$work/err")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not reach its polling loop within $START_TIMEOUT s"
+        call=$(cut -d' ' -f1 "/proc/$pid/syscall" 2>/dev/null || true)
+        if [ -z "$sleep_syscall" ] || ! [[ "$call" =~ ^[0-9]+$ ]]; then
+            sleep 3
+            return 0
+        fi
+        if [ "$call" = "$sleep_syscall" ]; then seen=$((seen + 1)); else seen=0; fi
+        sleep 0.07
+    done
+}
+
+# Nanoseconds on a CPU, summed over the live threads of process $1.
+cpu_ns() {
+    local total=0 ns _rest file
+    for file in /proc/"$1"/task/*/schedstat; do
+        read -r ns _rest <"$file" || continue
+        total=$((total + ns))
+    done
+    echo "$total"
+}
+
+# Waits at most EXIT_TIMEOUT seconds for process $1 to end; returns its status.
+wait_for_exit() {
+    local pid=$1 deadline=$((SECONDS + EXIT_TIMEOUT)) status=0
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "process $pid did not end within $EXIT_TIMEOUT s"
+        sleep 0.05
+    done
+    wait "$pid" || status=$?
+    return "$status"
+}
+
+move_pointer 640 480
+
+# --- Untraced run: CPU time and peak memory ----------------------------------
+"$program" </dev/null >"$work/out" 2>"$work/err" &
+pid=$!
+pids+=("$pid")
+wait_until_polling "$pid"
+sleep "$WARM_UP"
+cpu_start=$(cpu_ns "$pid")
+time_start=$(now_ns)
+sleep "$SECONDS_AT_REST"
+cpu_end=$(cpu_ns "$pid")
+time_end=$(now_ns)
+rss_peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+kill -INT "$pid"
+wait_for_exit "$pid" || fail "the untraced run ended with status $? after Ctrl+C: $(cat "$work/err")"
+[ -n "$rss_peak_kib" ] || fail "no VmHWM in /proc/$pid/status"
+
+# --- Traced run: the period of the polling loop ------------------------------
+# Only the main thread, which runs the loop, is traced: following the helpers
+# a back-end may start would slow the run down far more than it measures.
+strace -ttt -e trace=clock_nanosleep -o "$work/trace" "$program" </dev/null >"$work/out" 2>"$work/err" &
+tracer=$!
+pids+=("$tracer")
+traced=
+deadline=$((SECONDS + START_TIMEOUT))
+while [ -z "$traced" ]; do
+    traced=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null | awk '{ print $1 }')
+    [ -n "$traced" ] && break
+    kill -0 "$tracer" 2>/dev/null || fail "strace ended early: $(cat "$work/err")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "strace did not start the program within $START_TIMEOUT s"
+    sleep 0.05
+done
+wait_until_polling "$traced"
+sleep "$((SECONDS_AT_REST + WARM_UP))"
+kill -INT "$traced"
+wait_for_exit "$tracer" || fail "the traced run ended with status $? after Ctrl+C: $(cat "$work/err")"
+
+# The loop's waits: clock_nanosleep calls on the monotonic clock to an
+# absolute deadline. Their start times, after the warm-up, give the
+# period; the first cycles (start-up, warm-up) are left out.
+read -r cycles_traced period_ms < <(awk -v warm="$WARM_UP" '
+    /^[0-9.]+ clock_nanosleep\(CLOCK_MONOTONIC, TIMER_ABSTIME,/ {
+        t = $1 + 0
+        if (first == "") first = t
+        if (t - first < warm) next
+        if (n == 0) start = t
+        last = t
+        n++
+    }
+    END {
+        if (n < 2) { print 0, 0; exit }
+        printf "%d %.3f\n", n - 1, (last - start) * 1000 / (n - 1)
+    }' "$work/trace")
+[ "$cycles_traced" -gt 0 ] || fail "no polling-loop waits in the trace: $(head -n 5 "$work/trace")"
+
+# --- Figures -----------------------------------------------------------------
+read -r elapsed_s cpu_ms cycles cpu_us rss_mib < <(awk \
+    -v c0="$cpu_start" -v c1="$cpu_end" -v t0="$time_start" -v t1="$time_end" \
+    -v period="$period_ms" -v rss="$rss_peak_kib" 'BEGIN {
+        elapsed = (t1 - t0) / 1e9
+        cpu = (c1 - c0) / 1e6
+        cycles = elapsed * 1000 / period
+        printf "%.3f %.3f %.0f %.2f %.2f\n", elapsed, cpu, cycles, cpu * 1000 / cycles, rss / 1024
+    }')
+
+verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "ok" : "OVER BUDGET") }'; }
+cpu_ok=$(awk -v v="$cpu_us" -v max="$MAX_CPU_US" 'BEGIN { print (v <= max) }')
+period_ok=$(awk -v v="$period_ms" -v lo="$MIN_PERIOD_MS" -v hi="$MAX_PERIOD_MS" 'BEGIN { print (v >= lo && v <= hi) }')
+rss_ok=$(awk -v v="$rss_mib" -v max="$MAX_RSS_MIB" 'BEGIN { print (v < max) }')
+
+echo "pointer_herald at rest: ${elapsed_s} s untraced (${cpu_ms} ms CPU, ~${cycles} cycles), ${cycles_traced} cycles traced"
+printf '%-24s %12s   %-14s %s\n' "measure" "value" "budget" "verdict"
+printf '%-24s %9s us   %-14s %s\n' "CPU time per poll cycle" "$cpu_us" "<= $MAX_CPU_US us" "$(verdict "$cpu_ok")"
+printf '%-24s %9s ms   %-14s %s\n' "mean poll cycle period" "$period_ms" "$MIN_PERIOD_MS..$MAX_PERIOD_MS ms" "$(verdict "$period_ok")"
+printf '%-24s %8s MiB   %-14s %s\n' "peak resident memory" "$rss_mib" "< $MAX_RSS_MIB MiB" "$(verdict "$rss_ok")"
+
+status=0
+[ "$cpu_ok" = 1 ] && [ "$period_ok" = 1 ] && [ "$rss_ok" = 1 ] || status=1
+
+if [ -f "$here/speech_latency.sh" ]; then
+    echo
+    bash "$here/speech_latency.sh" "$1" || status=1
+fi
+exit "$status"
