@@ -128,7 +128,7 @@ pids+=("$tracer")
 traced=
 deadline=$((SECONDS + START_TIMEOUT))
 while [ -z "$traced" ]; do
-    traced=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null | awk '{ print $1 }')
+    traced=$(awk '{ print $1 }' "/proc/$tracer/task/$tracer/children" 2>/dev/null || true)
     [ -n "$traced" ] && break
     kill -0 "$tracer" 2>/dev/null || fail "strace ended early: $(cat "$work/err")"
     [ "$SECONDS" -lt "$deadline" ] || fail "strace did not start the program within $START_TIMEOUT s"

@@ -102,8 +102,10 @@ run_and_interrupt() {
     [ "$exit_status" -eq 0 ] || fail "$run: Ctrl+C in the polling loop gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
     # Back-ends that cannot reach their speech service say so on standard
     # output at start-up; the orderly stop is its last line, said once.
-    [ "$(tail -n 1 "$work/out")" = "Terminating." ] && [ "$(grep -c '^Terminating\.$' "$work/out")" -eq 1 ] ||
+    if [ "$(tail -n 1 "$work/out")" != "Terminating." ] ||
+        [ "$(grep -c '^Terminating\.$' "$work/out")" -ne 1 ]; then
         fail "$run: standard output does not end in one 'Terminating.': '$(cat "$work/out")'"
+    fi
 }
 
 # Start-up without a display. $1 names the run; the rest are arguments.

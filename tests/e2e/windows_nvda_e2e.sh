@@ -106,7 +106,7 @@ expect_log_from() {
 start_program() {
     : >"$work/out"
     : >"$work/err"
-    "$wine_cmd" "$app/pointer_herald.exe" "$@" </dev/null >"$work/out" 2>"$work/err" &
+    "$wine_cmd" "$app/pointer_herald.exe" </dev/null >"$work/out" 2>"$work/err" &
     program_pid=$!
 }
 
