@@ -53,9 +53,18 @@ good while longer than any position ever would."
 
 # eSpeak NG speaks through ALSA's default device, here a file.
 espeak_capture_setup "$work/espeak"
-out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --wait 4000 "$long_text")
+# The capture file only gets what ALSA's file plugin flushed before the driver
+# exits; on a loaded machine that has once been a first chunk only, so the
+# reference length is the longest of up to three runs.
+full=0
+for attempt in 1 2 3; do
+    espeak_capture_reset
+    out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --wait 6000 "$long_text")
+    full=$(capture_seconds)
+    awk "BEGIN { exit !($full > 3) }" && break
+    echo "note: run $attempt of the long text captured $full s only"
+done
 check "eSpeak NG alone is chosen" "chosen: Linux ESpeak" "$out"
-full=$(capture_seconds)
 check_true "eSpeak NG's speech is not silent ($(capture_rms) RMS)" capture_is_audible
 check_true "eSpeak NG's speech is long ($full s)" awk "BEGIN { exit !($full > 3) }"
 
