@@ -12,15 +12,15 @@
 # Usage: benchmark.sh <linux pointer_herald>
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 <linux pointer_herald>" >&2
-    exit 2
-fi
-program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../e2e/lib/scratch.sh
+source "$here/../e2e/lib/scratch.sh"
+# shellcheck source=../e2e/lib/program.sh
+source "$here/../e2e/lib/program.sh"
 # shellcheck source=../e2e/lib/xvfb.sh
 source "$here/../e2e/lib/xvfb.sh"
-[ -x "$program" ] || fail "no program at $program"
+[ $# -eq 1 ] || usage "<linux pointer_herald>"
+use_program "$1"
 command -v strace >/dev/null || fail "strace is not installed"
 
 readonly SECONDS_AT_REST=${BENCH_SECONDS:-20}
@@ -28,57 +28,20 @@ readonly START_TIMEOUT=30
 readonly EXIT_TIMEOUT=15
 # Start-up is not measured: the loop runs this long before the clock starts.
 readonly WARM_UP=1
+# Where the polling loop's system call cannot be read, it gets this long.
+readonly POLLING_FALLBACK=3
 
 readonly MAX_CPU_US=50
 readonly MIN_PERIOD_MS=50
 readonly MAX_PERIOD_MS=52
 readonly MAX_RSS_MIB=10
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-bench-XXXXXX")
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    stop_xvfb || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
+make_scratch_dir pointer_herald-bench
 start_xvfb
-# start_xvfb installs its own EXIT trap; ours stops Xvfb too.
-trap cleanup EXIT
 
 export SPEECHD_ADDRESS="unix_socket:$work/no-speech-dispatcher.sock"
 
-case "$(uname -m)" in
-    x86_64) sleep_syscall=230 ;;
-    aarch64 | riscv64) sleep_syscall=115 ;;
-    *) sleep_syscall= ;;
-esac
-
 now_ns() { date +%s%N; }
-
-# Waits until process $1 sits in clock_nanosleep (seen twice in a row), or
-# gives it a few seconds where its system call cannot be read.
-wait_until_polling() {
-    local pid=$1 deadline=$((SECONDS + START_TIMEOUT)) seen=0 call
-    while [ "$seen" -lt 2 ]; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not reach its polling loop within $START_TIMEOUT s"
-        call=$(cut -d' ' -f1 "/proc/$pid/syscall" 2>/dev/null || true)
-        if [ -z "$sleep_syscall" ] || ! [[ "$call" =~ ^[0-9]+$ ]]; then
-            sleep 3
-            return 0
-        fi
-        if [ "$call" = "$sleep_syscall" ]; then seen=$((seen + 1)); else seen=0; fi
-        sleep 0.07
-    done
-}
 
 # Nanoseconds on a CPU, summed over the live threads of process $1.
 cpu_ns() {
@@ -90,24 +53,12 @@ cpu_ns() {
     echo "$total"
 }
 
-# Waits at most EXIT_TIMEOUT seconds for process $1 to end; returns its status.
-wait_for_exit() {
-    local pid=$1 deadline=$((SECONDS + EXIT_TIMEOUT)) status=0
-    while kill -0 "$pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "process $pid did not end within $EXIT_TIMEOUT s"
-        sleep 0.05
-    done
-    wait "$pid" || status=$?
-    return "$status"
-}
-
 move_pointer 640 480
 
 # --- Untraced run: CPU time and peak memory ----------------------------------
-"$program" </dev/null >"$work/out" 2>"$work/err" &
-pid=$!
-pids+=("$pid")
-wait_until_polling "$pid"
+launch_program "$program"
+pid=$program_pid
+wait_until_polling "$pid" "$START_TIMEOUT" "$POLLING_FALLBACK"
 sleep "$WARM_UP"
 cpu_start=$(cpu_ns "$pid")
 time_start=$(now_ns)
@@ -116,15 +67,15 @@ cpu_end=$(cpu_ns "$pid")
 time_end=$(now_ns)
 rss_peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 kill -INT "$pid"
-wait_for_exit "$pid" || fail "the untraced run ended with status $? after Ctrl+C: $(cat "$work/err")"
+wait_for_exit "$EXIT_TIMEOUT"
+[ "$exit_status" -eq 0 ] || fail "the untraced run ended with status $exit_status after Ctrl+C: $(cat "$work/err")"
 [ -n "$rss_peak_kib" ] || fail "no VmHWM in /proc/$pid/status"
 
 # --- Traced run: the period of the polling loop ------------------------------
 # Only the main thread, which runs the loop, is traced: following the helpers
 # a back-end may start would slow the run down far more than it measures.
-strace -ttt -e trace=clock_nanosleep -o "$work/trace" "$program" </dev/null >"$work/out" 2>"$work/err" &
-tracer=$!
-pids+=("$tracer")
+launch_program strace -ttt -e trace=clock_nanosleep -o "$work/trace" "$program"
+tracer=$program_pid
 traced=
 deadline=$((SECONDS + START_TIMEOUT))
 while [ -z "$traced" ]; do
@@ -134,10 +85,11 @@ while [ -z "$traced" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "strace did not start the program within $START_TIMEOUT s"
     sleep 0.05
 done
-wait_until_polling "$traced"
+wait_until_polling "$traced" "$START_TIMEOUT" "$POLLING_FALLBACK"
 sleep "$((SECONDS_AT_REST + WARM_UP))"
 kill -INT "$traced"
-wait_for_exit "$tracer" || fail "the traced run ended with status $? after Ctrl+C: $(cat "$work/err")"
+wait_for_exit "$EXIT_TIMEOUT"
+[ "$exit_status" -eq 0 ] || fail "the traced run ended with status $exit_status after Ctrl+C: $(cat "$work/err")"
 
 # The loop's waits: clock_nanosleep calls on the monotonic clock to an
 # absolute deadline. Their start times, after the warm-up, give the

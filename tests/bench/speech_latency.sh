@@ -7,37 +7,26 @@
 # (median 60 ms, 95th percentile 80 ms).
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-    echo "usage: $0 <pointer_herald> [MOVES]" >&2
-    exit 2
-fi
-program=$(realpath "$1")
-moves=${2:-60}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../e2e/lib/scratch.sh
+source "$here/../e2e/lib/scratch.sh"
+# shellcheck source=../e2e/lib/program.sh
+source "$here/../e2e/lib/program.sh"
+# shellcheck source=../e2e/lib/xvfb.sh
 source "$here/../e2e/lib/xvfb.sh"
+# shellcheck source=../e2e/lib/speechd.sh
 source "$here/../e2e/lib/speechd.sh"
-[ -x "$program" ] || fail "no program at $program"
+[ $# -ge 1 ] || usage "<pointer_herald> [MOVES]"
+use_program "$1"
+moves=${2:-60}
 readonly BUDGET_MEDIAN_MS=60 BUDGET_P95_MS=80
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-latency-XXXXXX")
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ]; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    stop_speechd || true
-    stop_xvfb || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+make_scratch_dir pointer_herald-latency
 start_xvfb
-trap cleanup EXIT
+on_exit stop_speechd
 start_speechd "$work/speechd" || fail "could not start speech-dispatcher"
 move_pointer 0 0
-"$program" </dev/null >"$work/out" 2>"$work/err" &
-program_pid=$!
+launch_program "$program"
 sleep 1.5
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(cat "$work/err")"
 

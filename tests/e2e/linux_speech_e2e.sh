@@ -6,58 +6,33 @@
 # Usage: linux_speech_e2e.sh <pointer_herald>
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 <pointer_herald>" >&2
-    exit 2
-fi
-program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/scratch.sh
+source "$here/lib/scratch.sh"
+# shellcheck source=lib/program.sh
+source "$here/lib/program.sh"
+# shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
+# shellcheck source=lib/speechd.sh
 source "$here/lib/speechd.sh"
+# shellcheck source=lib/espeak_capture.sh
 source "$here/lib/espeak_capture.sh"
-[ -x "$program" ] || fail "no program at $program"
+[ $# -eq 1 ] || usage "<pointer_herald>"
+use_program "$1"
 
 readonly EXIT_TIMEOUT=10
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-speech-e2e-XXXXXX")
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    stop_speechd || true
-    stop_xvfb || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+make_scratch_dir pointer_herald-speech-e2e
 start_xvfb
-trap cleanup EXIT
 espeak_capture_setup "$work/espeak"
 
 # Starts the program with the pointer resting where it starts counting from
 # (0, 0), so that nothing is said until the pointer moves.
 start_program() {
     move_pointer 0 0
-    : >"$work/out"
-    : >"$work/err"
-    (espeak_capture_exec "$program" </dev/null >"$work/out" 2>"$work/err") &
-    program_pid=$!
+    launch_program espeak_capture_exec "$program"
     sleep 1.5
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended during start-up: $(cat "$work/err")"
-}
-
-# Waits at most $1 seconds for the program to end; sets exit_status.
-wait_for_exit() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $1 s"
-        sleep 0.05
-    done
-    exit_status=0
-    wait "$program_pid" || exit_status=$?
-    program_pid=
 }
 
 interrupt_and_check_orderly_stop() {
@@ -69,6 +44,7 @@ interrupt_and_check_orderly_stop() {
 }
 
 # Through Speech Dispatcher: each position once, nothing while it rests.
+on_exit stop_speechd
 start_speechd "$work/speechd" || fail "could not start speech-dispatcher"
 start_program
 move_pointer 101 200

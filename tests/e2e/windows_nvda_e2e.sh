@@ -7,15 +7,16 @@
 # Usage: windows_nvda_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <pointer_herald.exe> <fake nvdaControllerClient64.dll>" >&2
-    exit 2
-fi
-program=$(realpath "$1")
-fake_library=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/scratch.sh
+source "$here/lib/scratch.sh"
+# shellcheck source=lib/program.sh
+source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
+[ $# -eq 2 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll>"
+program=$(realpath "$1")
+fake_library=$(realpath "$2")
 
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$fake_library" ] || fail "no fake client library at $fake_library"
@@ -26,27 +27,11 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 readonly START_TIMEOUT=90
 readonly SPEAK_TIMEOUT=15
 readonly EXIT_TIMEOUT=30
+# Under Wine the program is looked at less often while it stops.
+readonly PROGRAM_EXIT_POLL=0.1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-e2e-XXXXXX")
-program_pid=
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    if [ -d "$work/prefix" ]; then
-        WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
-    fi
-    stop_xvfb || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
+make_scratch_dir pointer_herald-e2e
 start_xvfb
-# start_xvfb installs its own EXIT trap; ours stops Xvfb too.
-trap cleanup EXIT
 
 # A fresh prefix for this run, copied from the template prefix the Wine test
 # runner keeps (and made here, under the same lock, when it does not exist yet).
@@ -61,7 +46,12 @@ template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id 
         touch "$template/.ready"
     fi
 } 9>"$template.lock"
+# Its Wine server is stopped at exit.
+stop_wine_prefix() {
+    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
+}
 mkdir "$work/prefix"
+on_exit stop_wine_prefix
 cp -a "$template/." "$work/prefix/"
 rm -f "$work/prefix/.ready"
 export WINEPREFIX="$work/prefix"
@@ -104,22 +94,7 @@ expect_log_from() {
 }
 
 start_program() {
-    : >"$work/out"
-    : >"$work/err"
-    "$wine_cmd" "$app/pointer_herald.exe" </dev/null >"$work/out" 2>"$work/err" &
-    program_pid=$!
-}
-
-# Waits at most $1 seconds for the program to end; sets exit_status.
-wait_for_exit() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$program_pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $1 s"
-        sleep 0.1
-    done
-    exit_status=0
-    wait "$program_pid" || exit_status=$?
-    program_pid=
+    launch_program "$wine_cmd" "$app/pointer_herald.exe"
 }
 
 # Standard output without the carriage returns of the console's text mode.

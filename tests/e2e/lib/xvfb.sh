@@ -1,15 +1,11 @@
-# Shared by the end-to-end scripts (source it): a private X server.
+# shellcheck shell=bash
+# Shared by the end-to-end scripts (source it after scratch.sh): a private X
+# server.
 #
 #   start_xvfb          starts Xvfb on a free display and exports DISPLAY;
-#                       it is stopped when the sourcing script exits
-#                       (call stop_xvfb yourself if you set your own EXIT trap).
+#                       it is stopped when the sourcing script exits (on_exit).
+#   stop_xvfb           stops it now.
 #   move_pointer X Y    moves the real X pointer.
-#   fail MESSAGE        prints the message to standard error and exits 1.
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 start_xvfb() {
     local display
@@ -23,7 +19,7 @@ start_xvfb() {
         for waited in $(seq 1 100); do
             if [ -e "/tmp/.X11-unix/X$display" ] && DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1; then
                 export DISPLAY=":$display"
-                trap stop_xvfb EXIT
+                on_exit stop_xvfb
                 return 0
             fi
             kill -0 "$XVFB_PID" 2>/dev/null || break
