@@ -79,7 +79,12 @@ tracer=$program_pid
 traced=
 deadline=$((SECONDS + START_TIMEOUT))
 while [ -z "$traced" ]; do
-    traced=$(awk '{ print $1 }' "/proc/$tracer/task/$tracer/children" 2>/dev/null || true)
+    # strace forks short-lived probes of its own before it starts the
+    # program: take the child that runs the program.
+    traced=
+    for child in $(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null || true); do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null || true)" = "$program" ] && traced=$child
+    done
     [ -n "$traced" ] && break
     kill -0 "$tracer" 2>/dev/null || fail "strace ended early: $(cat "$work/err")"
     [ "$SECONDS" -lt "$deadline" ] || fail "strace did not start the program within $START_TIMEOUT s"
