@@ -24,6 +24,11 @@ check() {  # DESCRIPTION EXPECTED ACTUAL
     fi
 }
 
+# A crash or a sanitizer report in the driver fails the test too.
+exited_cleanly() {  # DESCRIPTION STATUS
+    check "the driver ends with status 0 ($1)" 0 "$2"
+}
+
 check_true() {  # DESCRIPTION COMMAND...
     local description=$1
     shift
@@ -60,6 +65,7 @@ full=0
 for attempt in 1 2 3; do
     espeak_capture_reset
     out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --wait 6000 "$long_text")
+    exited_cleanly "the long text" $?
     full=$(capture_seconds)
     awk "BEGIN { exit !($full > 3) }" && break
     echo "note: run $attempt of the long text captured $full s only"
@@ -73,6 +79,7 @@ check_true "eSpeak NG's speech is long ($full s)" awk "BEGIN { exit !($full > 3)
 espeak_capture_reset
 out=$(espeak_capture_env "$driver" --backend "Linux ESpeak" --silence-after 200 --then "101, 200" \
     --wait 2500 "$long_text")
+exited_cleanly "silence" $?
 cut=$(capture_seconds)
 check "silence while eSpeak NG speaks" "chosen: Linux ESpeak" "$out"
 check_true "eSpeak NG speaks again after silence ($(capture_rms) RMS)" capture_is_audible
@@ -82,6 +89,7 @@ check_true "silence cuts eSpeak NG short ($cut s against $full s)" \
 # No server at the address: one line of libspeechd's reason, then eSpeak NG.
 espeak_capture_reset
 out=$(SPEECHD_ADDRESS=unix_socket:$work/nobody.sock espeak_capture_env "$driver" --wait 2000 "101, 200")
+exited_cleanly "a failed connection" $?
 check "a failed connection prints one line, then Auto picks eSpeak NG" \
     "1 chosen: Linux ESpeak" "$(sed -n 1p <<<"$out" | grep -c "$work/nobody.sock") $(sed -n 2p <<<"$out")"
 check "nothing else is printed" 2 "$(wc -l <<<"$out")"
@@ -92,6 +100,7 @@ start_speechd "$work/speechd" || exit 1
 # Each library hidden in turn.
 espeak_capture_reset
 out=$(run_hiding libspeechd.so.2 --wait 2000 "101, 200")
+exited_cleanly "without libspeechd" $?
 check "without libspeechd" \
     "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.
 chosen: Linux ESpeak" "$out"
@@ -99,6 +108,7 @@ check_true "eSpeak NG spoke without libspeechd" capture_is_audible
 check "the server heard nothing" "" "$(spoken_texts)"
 
 out=$(run_hiding libespeak-ng.so.1 "101, 200")
+exited_cleanly "without libespeak-ng" $?
 check "without libespeak-ng" \
     "Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.
 chosen: Linux Speech Dispatcher" "$out"
@@ -106,6 +116,7 @@ wait_for_spoken 1
 check "Speech Dispatcher spoke without libespeak-ng" "101, 200" "$(spoken_texts)"
 
 out=$(run_hiding "libspeechd.so.2 libespeak-ng.so.1" "101, 200")
+exited_cleanly "without either library" $?
 check "without either library" \
     "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.
 Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.
