@@ -2,10 +2,15 @@
 // client and how it follows the server's events.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 #include "errors/error_kinds.hpp"
 #include "fake_speech_client.hpp"
+#include "platform/interrupt.hpp"
 #include "vox_relay/outputs/e_speak.hpp"
 #include "vox_relay/outputs/registry.hpp"
+#include "vox_relay/outputs/speech_dispatcher.hpp"
 
 namespace {
 
@@ -99,6 +104,34 @@ TEST(SpeechDispatcherBackend, WithoutAConnectionItIsInactiveAndItsCallsFail) {
     EXPECT_THROW(sd.speak("x", true), errors::AttributeLookupError);
     EXPECT_THROW(sd.silence(), errors::AttributeLookupError);
     EXPECT_THROW(sd.close(), errors::AttributeLookupError);
+}
+
+}  // namespace
+
+namespace {
+
+// A Ctrl+C that arrives while a Linux back-end loads its library is taken by
+// that back-end like any other failure of the load: it prints its line and
+// stays inactive, and the interrupt is spent.
+TEST(LinuxBackends, CtrlCDuringTheLibraryLoadIsAbsorbed) {
+    platform::install_interrupt_handler();
+    const struct {
+        std::function<std::unique_ptr<vox_relay::outputs::Output>()> construct;
+        const char* line;
+    } cases[] = {
+        {[] { return std::make_unique<vox_relay::outputs::SpeechDispatcher>(); },
+         "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.\n"},
+        {[] { return std::make_unique<vox_relay::outputs::ESpeak>(); },
+         "Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.\n"},
+    };
+    for (const auto& c : cases) {
+        std::raise(SIGINT);
+        testing::internal::CaptureStdout();
+        const auto output = c.construct();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_FALSE(output->is_active());
+        EXPECT_NO_THROW(platform::raise_if_interrupted());
+    }
 }
 
 }  // namespace
