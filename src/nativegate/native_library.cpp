@@ -78,11 +78,7 @@ bool NativeLibrary::has_export(const std::string& name) const {
 }
 
 void* NativeLibrary::lookup(const std::string& name) const {
-    void* function = platform::find_export(handle_, name);
-    if (function == nullptr)
-        throw errors::AttributeLookupError("function '" + name + "' not found in library '" +
-                                           path_ + "'");
-    return function;
+    return platform::require_export(handle_, path_, name);
 }
 
 void NativeLibrary::set_argtypes(const std::string& name, std::vector<ArgType> types) {

@@ -15,4 +15,16 @@ LibraryHandle open_library(const std::string& path);
 // The address of the export `name`, or nullptr when the library has none.
 void* find_export(LibraryHandle library, const std::string& name);
 
+// The address of the export `name`. Throws errors::AttributeLookupError,
+// naming `library_name`, when the library has none.
+void* require_export(LibraryHandle library, const std::string& library_name,
+                     const std::string& name);
+
+// Binds the export `name` to a function pointer of its own type.
+template <typename Function>
+void bind_export(LibraryHandle library, const std::string& library_name, const std::string& name,
+                 Function& function) {
+    function = reinterpret_cast<Function>(require_export(library, library_name, name));
+}
+
 }  // namespace platform

@@ -18,20 +18,12 @@ struct EspeakEngine::Functions {
 
 namespace {
 
-template <typename Function>
-void bind(platform::LibraryHandle library, const char* name, Function& function) {
-    void* address = platform::find_export(library, name);
-    if (address == nullptr)
-        throw errors::AttributeLookupError(std::string(kEspeakLibraryFile) + " has no " + name);
-    function = reinterpret_cast<Function>(address);
-}
-
 std::shared_ptr<EspeakEngine> load_engine() {
     const platform::LibraryHandle library = platform::open_library(kEspeakLibraryFile);
     auto functions = std::make_unique<EspeakEngine::Functions>();
-    bind(library, "espeak_Initialize", functions->initialize);
-    bind(library, "espeak_Synth", functions->synth);
-    bind(library, "espeak_Cancel", functions->cancel);
+    platform::bind_export(library, kEspeakLibraryFile, "espeak_Initialize", functions->initialize);
+    platform::bind_export(library, kEspeakLibraryFile, "espeak_Synth", functions->synth);
+    platform::bind_export(library, kEspeakLibraryFile, "espeak_Cancel", functions->cancel);
     // Asynchronous playback through eSpeak NG's own audio output; the default
     // buffer length and data path.
     if (functions->initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0)
