@@ -55,7 +55,6 @@ class FakeNvda {
     }
     void running(int result) { set_environment("FAKE_NVDA_RUNNING", std::to_string(result)); }
     std::vector<std::string> calls() const { return read_lines(log_); }
-    void clear() const { std::filesystem::remove(log_); }
 
   private:
     std::filesystem::path log_;
