@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "errors/error_kinds.hpp"
-#include "platform/text_encoding.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace nativegate {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 class CallBuffers {
   public:
     std::intptr_t wide(const std::string& text) {
-        wide_.push_back(platform::utf8_to_utf16(text));
+        wide_.push_back(unicode::utf8_to_utf16(text));
         return reinterpret_cast<std::intptr_t>(wide_.back().c_str());
     }
     std::intptr_t bytes(const std::string& data) {

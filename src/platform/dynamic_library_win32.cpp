@@ -2,7 +2,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "platform/dynamic_library.hpp"
-#include "platform/text_encoding.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace platform {
 namespace {
@@ -14,7 +14,8 @@ std::string system_message(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
     if (length > 0 && buffer != nullptr)
-        text = utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(buffer), length));
+        text = unicode::utf16_to_utf8(
+            std::u16string(reinterpret_cast<const char16_t*>(buffer), length));
     if (buffer != nullptr) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
@@ -24,7 +25,7 @@ std::string system_message(DWORD code) {
 }  // namespace
 
 LibraryHandle open_library(const std::string& path) {
-    const std::u16string wide = utf8_to_utf16(path);
+    const std::u16string wide = unicode::utf8_to_utf16(path);
     HMODULE module = ::LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
     if (module == nullptr)
         throw errors::OSError("cannot load library '" + path +

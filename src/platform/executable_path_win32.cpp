@@ -4,7 +4,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "platform/executable_path.hpp"
-#include "platform/text_encoding.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ std::string executable_path() {
             throw errors::OSError("cannot locate the running executable (error " +
                                   std::to_string(::GetLastError()) + ")");
         if (length < buffer.size())
-            return utf16_to_utf8(
+            return unicode::utf16_to_utf8(
                 std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length));
         buffer.resize(buffer.size() * 2);
     }

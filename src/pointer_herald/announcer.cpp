@@ -1,12 +1,11 @@
 #include "pointer_herald/announcer.hpp"
 
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 
 #include "errors/error_kinds.hpp"
+#include "hostkit/paths.hpp"
 #include "platform/dll_directory.hpp"
-#include "platform/executable_path.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/pointer_reader.hpp"
 #include "pointer_herald/position_tracker.hpp"
@@ -38,8 +37,7 @@ int run_announcer() {
     platform::install_interrupt_handler();
     // Libraries loaded by plain name, and those the readers' client libraries
     // depend on, are also sought in the program folder.
-    platform::set_dll_directory(
-        std::filesystem::path(platform::executable_path()).parent_path().string());
+    platform::set_dll_directory(hostkit::paths::app_path());
 
     vox_relay::outputs::Auto speech;
     platform::PointerReader mouse;

@@ -1,7 +1,7 @@
 #include "pointer_herald/error_report.hpp"
 
+#include "errors/call_trace.hpp"
 #include "errors/error_kinds.hpp"
-#include "platform/call_trace.hpp"
 
 namespace pointer_herald {
 
@@ -13,7 +13,7 @@ void report_current_exception(std::ostream& out) {
         out << error.kind();
         if (*error.what() != '\0') out << ": " << error.what();
         out << '\n';
-        const auto lines = platform::describe_call_trace(error.call_trace());
+        const auto lines = errors::describe_call_trace(error.call_trace());
         if (!lines.empty()) {
             out << "Call trace, innermost first:\n";
             for (const auto& line : lines) out << "  " << line << '\n';

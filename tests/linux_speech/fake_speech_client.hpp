@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "vox_relay/outputs/speech_client.hpp"
+#include "linux_speech/speech_client.hpp"
 #include "vox_relay/outputs/speech_dispatcher.hpp"
 
 namespace test_support {
 
-struct FakeSpeechClient : vox_relay::outputs::SpeechClient {
+struct FakeSpeechClient : linux_speech::SpeechClient {
     struct Journal {
         std::vector<std::string> calls;
-        std::vector<vox_relay::outputs::CallbackType> event_types;
-        vox_relay::outputs::SpeechCallback callback;
+        std::vector<linux_speech::CallbackType> event_types;
+        linux_speech::SpeechCallback callback;
     };
 
     explicit FakeSpeechClient(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
 
-    void speak(const std::string& text, vox_relay::outputs::SpeechCallback callback,
-               const std::vector<vox_relay::outputs::CallbackType>& event_types) override {
+    void speak(const std::string& text, linux_speech::SpeechCallback callback,
+               const std::vector<linux_speech::CallbackType>& event_types) override {
         journal_->calls.push_back("speak " + text);
         journal_->callback = std::move(callback);
         journal_->event_types = event_types;

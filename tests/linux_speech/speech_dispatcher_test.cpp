@@ -14,9 +14,9 @@
 
 namespace {
 
+using linux_speech::CallbackType;
 using test_support::FakeSpeechClient;
 using test_support::TestSpeechDispatcher;
-using vox_relay::outputs::CallbackType;
 using Lines = std::vector<std::string>;
 
 std::shared_ptr<FakeSpeechClient::Journal> journal() {
@@ -35,7 +35,7 @@ TEST(SpeechDispatcherBackend, SettingsAndRegistrationOrder) {
     EXPECT_EQ(es.priority, 101);
     EXPECT_FALSE(es.system_output);
     Lines names;
-    for (const auto& c : vox_relay::outputs::registered_for("Linux")) names.push_back(c.name());
+    for (const auto& c : vox_relay::outputs::registered_backends()) names.push_back(c.name());
     EXPECT_EQ(names, (Lines{"Linux Speech Dispatcher", "Linux ESpeak"}));
 }
 

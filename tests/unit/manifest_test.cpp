@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/text_encoding.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace {
 
 std::string g_program;
 
 std::string embedded_manifest(const std::string& program) {
-    const std::u16string wide = platform::utf8_to_utf16(program);
+    const std::u16string wide = unicode::utf8_to_utf16(program);
     HMODULE module = ::LoadLibraryExW(reinterpret_cast<const wchar_t*>(wide.c_str()), nullptr,
                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module == nullptr) return {};
@@ -50,7 +50,7 @@ TEST(Manifest, DeclaresCompatibilityExecutionLevelAndNoDpiAwareness) {
 
 TEST(Manifest, ProgramIsA64BitConsoleExecutable) {
     DWORD kind = 0;
-    const std::u16string wide = platform::utf8_to_utf16(g_program);
+    const std::u16string wide = unicode::utf8_to_utf16(g_program);
     ASSERT_TRUE(::GetBinaryTypeW(reinterpret_cast<const wchar_t*>(wide.c_str()), &kind));
     EXPECT_EQ(kind, static_cast<DWORD>(SCS_64BIT_BINARY));
     // The subsystem field of the optional header: 3 is the console.

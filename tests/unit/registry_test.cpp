@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fake_outputs.hpp"
-#include "platform/os_name.hpp"
 #include "vox_relay/output_classes.hpp"
 #include "vox_relay/outputs/registry.hpp"
 
@@ -10,7 +9,7 @@ namespace {
 using test_support::named;
 using test_support::scripted_class;
 using vox_relay::outputs::OutputClass;
-using vox_relay::outputs::registered_for;
+using vox_relay::outputs::registered_backends;
 using vox_relay::outputs::sorted_by_priority;
 
 std::vector<std::string> names(const std::vector<OutputClass>& classes) {
@@ -29,16 +28,20 @@ TEST(Registry, StableSortByPriority) {
               (std::vector<std::string>{"C", "F", "A", "D", "E", "B"}));
 }
 
-TEST(Registry, BackendsPerOperatingSystem) {
-    EXPECT_EQ(names(registered_for("Windows")), std::vector<std::string>{"NVDA"});
-    EXPECT_TRUE(registered_for("Darwin").empty());
-    EXPECT_TRUE(registered_for("Plan 9").empty());
-    EXPECT_TRUE(registered_for("").empty());
+TEST(Registry, BackendsOfThisSystemInRegistrationOrder) {
+#if defined(_WIN32)
+    const std::vector<std::string> expected = {"NVDA"};
+#elif defined(__linux__)
+    const std::vector<std::string> expected = {"Linux Speech Dispatcher", "Linux ESpeak"};
+#else
+    const std::vector<std::string> expected = {};
+#endif
+    EXPECT_EQ(names(registered_backends()), expected);
 }
 
 TEST(Registry, GetOutputClassesServesTheRunningSystemAnewEachCall) {
     const auto first = vox_relay::get_output_classes();
-    EXPECT_EQ(names(first), names(sorted_by_priority(registered_for(platform::os_name()))));
+    EXPECT_EQ(names(first), names(sorted_by_priority(registered_backends())));
     EXPECT_EQ(names(vox_relay::get_output_classes()), names(first));
 }
 

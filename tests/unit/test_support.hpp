@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/executable_path.hpp"
+#include "hostkit/paths.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,8 +17,9 @@
 
 namespace test_support {
 
+// The program folder, as the program itself works it out.
 inline std::filesystem::path program_folder() {
-    return std::filesystem::path(platform::executable_path()).parent_path();
+    return std::filesystem::path(hostkit::paths::app_path());
 }
 
 // Sets a variable of the process environment as every module of the process

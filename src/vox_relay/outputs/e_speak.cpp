@@ -19,7 +19,7 @@ const Settings& ESpeak::class_settings() {
 
 ESpeak::ESpeak() : Output(LoadsNothing{}) {
     try {
-        ec_ = EspeakEngine::load();
+        ec_ = linux_speech::EspeakEngine::load();
         platform::raise_if_interrupted();
     } catch (...) {
         ec_.reset();
@@ -30,7 +30,7 @@ ESpeak::ESpeak() : Output(LoadsNothing{}) {
 
 bool ESpeak::is_active() { return ec_ != nullptr; }
 
-EspeakEngine& ESpeak::engine() {
+linux_speech::EspeakEngine& ESpeak::engine() {
     if (!ec_) throw errors::AttributeLookupError("'" + settings().name + "' output has no engine");
     return *ec_;
 }

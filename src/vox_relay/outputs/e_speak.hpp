@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "linux_speech/espeak_engine.hpp"
 #include "vox_relay/outputs/base.hpp"
-#include "vox_relay/outputs/espeak_engine.hpp"
 
 namespace vox_relay::outputs {
 
@@ -21,9 +21,9 @@ class ESpeak : public Output {
     void silence() override;
 
   private:
-    EspeakEngine& engine();
+    linux_speech::EspeakEngine& engine();
 
-    std::shared_ptr<EspeakEngine> ec_;
+    std::shared_ptr<linux_speech::EspeakEngine> ec_;
 };
 
 }  // namespace vox_relay::outputs

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/os_name.hpp"
 #include "vox_relay/output_classes.hpp"
 
 namespace vox_relay::outputs {
 
-std::vector<OutputClass> registered_for(const std::string& os_name) {
-    if (os_name == "Windows") return windows_backends();
-    if (os_name == "Linux") return linux_backends();
-    return {};
-}
-
 const std::vector<OutputClass>& registry() {
-    static const std::vector<OutputClass> classes = registered_for(platform::os_name());
+    static const std::vector<OutputClass> classes = registered_backends();
     return classes;
 }
 

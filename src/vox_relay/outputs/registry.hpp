@@ -1,8 +1,7 @@
-// The back-end registry: the back-end classes of the running operating
-// system, in registration order, settled once at first use.
+// The back-end registry: the back-end classes of the operating system the
+// program is built for, in registration order, settled once at first use.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "vox_relay/outputs/output_class.hpp"
@@ -11,15 +10,12 @@ namespace vox_relay::outputs {
 
 const std::vector<OutputClass>& registry();
 
-// The classes registered for the operating system named `os_name`, in
-// registration order; empty for a system the library does not serve.
-std::vector<OutputClass> registered_for(const std::string& os_name);
+// The back-end classes of this build's operating system, in registration
+// order. Each system lists its own in one file, backends_<system>.cpp, and
+// the build compiles exactly one of them.
+std::vector<OutputClass> registered_backends();
 
 // `classes` sorted by priority, ascending; equal priorities keep their order.
 std::vector<OutputClass> sorted_by_priority(std::vector<OutputClass> classes);
-
-// The per-system lists, each in its own file.
-std::vector<OutputClass> windows_backends();
-std::vector<OutputClass> linux_backends();
 
 }  // namespace vox_relay::outputs

@@ -4,22 +4,22 @@
 #include <optional>
 
 #include "errors/error_kinds.hpp"
+#include "linux_speech/speechd_library.hpp"
+#include "linux_speech/ssip_client.hpp"
 #include "platform/interrupt.hpp"
-#include "vox_relay/outputs/speechd_library.hpp"
-#include "vox_relay/outputs/ssip_client.hpp"
 
 namespace vox_relay::outputs {
 namespace {
 
 // The first successful load binds the library for every instance.
-std::optional<SpeechdLibrary>& bound_library() {
-    static std::optional<SpeechdLibrary> library;
+std::optional<linux_speech::SpeechdLibrary>& bound_library() {
+    static std::optional<linux_speech::SpeechdLibrary> library;
     return library;
 }
 
-const SpeechdLibrary& bind_library() {
+const linux_speech::SpeechdLibrary& bind_library() {
     auto& library = bound_library();
-    if (!library) library = load_speechd_library();
+    if (!library) library = linux_speech::load_speechd_library();
     return *library;
 }
 
@@ -41,7 +41,7 @@ const std::vector<CallbackType>& SpeechDispatcher::event_types() {
 }
 
 SpeechDispatcher::SpeechDispatcher() : Output(LoadsNothing{}) {
-    const SpeechdLibrary* library = nullptr;
+    const linux_speech::SpeechdLibrary* library = nullptr;
     try {
         library = &bind_library();
         platform::raise_if_interrupted();
@@ -52,7 +52,7 @@ SpeechDispatcher::SpeechDispatcher() : Output(LoadsNothing{}) {
         return;
     }
     try {
-        client_ = std::make_unique<SSIPClient>(*library, "");
+        client_ = std::make_unique<linux_speech::SSIPClient>(*library, "");
     } catch (const std::exception& error) {
         std::cout << error.what() << std::endl;
     }

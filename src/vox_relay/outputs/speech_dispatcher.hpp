@@ -4,10 +4,13 @@
 #include <atomic>
 #include <memory>
 
+#include "linux_speech/speech_client.hpp"
 #include "vox_relay/outputs/base.hpp"
-#include "vox_relay/outputs/speech_client.hpp"
 
 namespace vox_relay::outputs {
+
+using linux_speech::CallbackType;
+using linux_speech::SpeechClient;
 
 class SpeechDispatcher : public Output {
   public:

@@ -1,6 +1,6 @@
-#include "platform/text_encoding.hpp"
+#include "unicode/utf_conversion.hpp"
 
-namespace platform {
+namespace unicode {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -90,4 +90,4 @@ std::string utf16_to_utf8(std::u16string_view text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace unicode

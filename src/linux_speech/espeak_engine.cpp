@@ -1,4 +1,4 @@
-#include "vox_relay/outputs/espeak_engine.hpp"
+#include "linux_speech/espeak_engine.hpp"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "errors/error_kinds.hpp"
 #include "platform/dynamic_library.hpp"
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 struct EspeakEngine::Functions {
     decltype(&::espeak_Initialize) initialize = nullptr;
@@ -54,4 +54,4 @@ void EspeakEngine::synth(const std::string& text) {
 
 void EspeakEngine::cancel() { functions_->cancel(); }
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/call_trace.hpp"
-#include "platform/text_encoding.hpp"
+#include "errors/call_trace.hpp"
+#include "unicode/utf_conversion.hpp"
 
-namespace platform {
+namespace errors {
 
 std::vector<void*> capture_call_trace() {
     constexpr ULONG kMaxFrames = 62;
@@ -26,8 +26,8 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& trace) {
             wchar_t path[MAX_PATH];
             const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
             if (length > 0)
-                module_name =
-                    utf16_to_utf8(std::u16string(reinterpret_cast<const char16_t*>(path), length));
+                module_name = unicode::utf16_to_utf8(
+                    std::u16string(reinterpret_cast<const char16_t*>(path), length));
         }
         char line[64];
         const auto offset =
@@ -38,4 +38,4 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& trace) {
     return lines;
 }
 
-}  // namespace platform
+}  // namespace errors

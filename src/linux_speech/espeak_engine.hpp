@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 inline constexpr const char* kEspeakLibraryFile = "libespeak-ng.so.1";
 
@@ -30,4 +30,4 @@ class EspeakEngine {
     std::unique_ptr<Functions> functions_;
 };
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 // The events the server reports about a message it was given.
 enum class CallbackType { BEGIN, END, INDEX_MARK, CANCEL, PAUSE, RESUME };
@@ -26,4 +26,4 @@ class SpeechClient {
     virtual void close() = 0;
 };
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

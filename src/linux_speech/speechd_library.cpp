@@ -1,8 +1,8 @@
-#include "vox_relay/outputs/speechd_library.hpp"
+#include "linux_speech/speechd_library.hpp"
 
 #include "platform/dynamic_library.hpp"
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 SpeechdLibrary load_speechd_library() {
     const platform::LibraryHandle library = platform::open_library(kSpeechdLibraryFile);
@@ -16,4 +16,4 @@ SpeechdLibrary load_speechd_library() {
     return functions;
 }
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

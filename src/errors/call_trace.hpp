@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace errors {
 
 // Return addresses of the current call stack, innermost first, without the
 // frames of the capture itself. Empty where the toolchain offers no trace.
@@ -13,4 +13,4 @@ std::vector<void*> capture_call_trace();
 // One readable line per address (symbol or module and offset, as available).
 std::vector<std::string> describe_call_trace(const std::vector<void*>& trace);
 
-}  // namespace platform
+}  // namespace errors

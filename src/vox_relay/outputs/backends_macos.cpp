@@ -2,7 +2,7 @@
 
 namespace vox_relay::outputs {
 
-// Builds for other systems carry no Linux back-end.
-std::vector<OutputClass> linux_backends() { return {}; }
+// The macOS back-ends, in registration order.
+std::vector<OutputClass> registered_backends() { return {}; }
 
 }  // namespace vox_relay::outputs

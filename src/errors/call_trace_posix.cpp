@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/call_trace.hpp"
+#include "errors/call_trace.hpp"
 
-namespace platform {
+namespace errors {
 
 std::vector<void*> capture_call_trace() {
     constexpr int kMaxFrames = 64;
@@ -28,4 +28,4 @@ std::vector<std::string> describe_call_trace(const std::vector<void*>& trace) {
     return lines;
 }
 
-}  // namespace platform
+}  // namespace errors

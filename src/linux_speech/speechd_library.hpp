@@ -6,7 +6,7 @@
 // Types only: the library itself is never linked.
 #include <speech-dispatcher/libspeechd.h>
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 struct SpeechdLibrary {
     decltype(&::spd_open2) open2 = nullptr;
@@ -23,4 +23,4 @@ inline constexpr const char* kSpeechdLibraryFile = "libspeechd.so.2";
 // one of them.
 SpeechdLibrary load_speechd_library();
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "errors/error_kinds.hpp"
-#include "vox_relay/outputs/speech_client.hpp"
-#include "vox_relay/outputs/speechd_library.hpp"
+#include "linux_speech/speech_client.hpp"
+#include "linux_speech/speechd_library.hpp"
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 
 // The server could not be reached, or refused or failed a request.
 class SSIPCommunicationError : public errors::Error {
@@ -43,4 +43,4 @@ class SSIPClient : public SpeechClient {
     std::set<CallbackType> notified_;
 };
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

@@ -1,4 +1,4 @@
-#include "vox_relay/outputs/ssip_client.hpp"
+#include "linux_speech/ssip_client.hpp"
 
 #include <signal.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-namespace vox_relay::outputs {
+namespace linux_speech {
 namespace {
 
 std::optional<CallbackType> callback_type(SPDNotificationType state) {
@@ -192,4 +192,4 @@ void SSIPClient::close() {
     MessageRegistry::instance().forget(this);
 }
 
-}  // namespace vox_relay::outputs
+}  // namespace linux_speech

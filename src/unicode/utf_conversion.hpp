@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace unicode {
 
 // Malformed input sequences become U+FFFD; nothing is dropped silently.
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);
 
-}  // namespace platform
+}  // namespace unicode

@@ -5,7 +5,7 @@
 namespace vox_relay::outputs {
 
 // The Linux back-ends, in registration order.
-std::vector<OutputClass> linux_backends() {
+std::vector<OutputClass> registered_backends() {
     return {output_class<SpeechDispatcher>(), output_class<ESpeak>()};
 }
 

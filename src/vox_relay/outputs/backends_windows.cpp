@@ -3,6 +3,7 @@
 
 namespace vox_relay::outputs {
 
-std::vector<OutputClass> windows_backends() { return {output_class<NVDA>()}; }
+// The Windows back-ends, in registration order.
+std::vector<OutputClass> registered_backends() { return {output_class<NVDA>()}; }
 
 }  // namespace vox_relay::outputs
