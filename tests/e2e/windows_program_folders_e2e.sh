@@ -4,9 +4,12 @@
 # Chinese, and a character beyond the Basic Multilingual Plane). From each it
 # loads the (fake) NVDA client library of its own folder and speaks the
 # pointer's position, stops in order on Ctrl+C, and, with the library gone,
-# names the missing file in its folder exactly as that folder is spelled.
+# names the missing file in its folder exactly as that folder is spelled, both
+# on a pipe (as UTF-8 bytes) and on a Windows console (as the characters a
+# screen reader reads there).
 #
 # Usage: windows_program_folders_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
+#            <console_reader.exe>
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,12 +19,14 @@ source "$here/lib/scratch.sh"
 source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
-[ $# -eq 2 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll>"
+[ $# -eq 3 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe>"
 program=$(realpath "$1")
 fake_library=$(realpath "$2")
+console_reader=$(realpath "$3")
 
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$fake_library" ] || fail "no fake client library at $fake_library"
+[ -f "$console_reader" ] || fail "no console reader at $console_reader"
 wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The folder names below are UTF-8, whatever the caller's locale.
@@ -131,6 +136,15 @@ for name in "${folder_names[@]}"; do
     missing=$(windows_path "$app/vox_relay/lib/nvdaControllerClient64.dll")
     grep -qF "cannot load library '$missing'" "$work/err" ||
         fail "in '$name' without the library: standard error does not name '$missing':"$'\n'"$(cat "$work/err")"
+
+    # --- The same on a console of its own (console_reader writes its rows as UTF-8).
+    launch_program "$wine_cmd" "$console_reader" "$(windows_path "$work/screen.txt")" \
+        "$(windows_path "$app/pointer_herald.exe")"
+    wait_for_exit "$START_TIMEOUT"
+    [ "$exit_status" -eq 1 ] ||
+        fail "in '$name' on a console: exit status $exit_status, expected 1; stderr: $(cat "$work/err")"
+    grep -qF "cannot load library '$missing'" "$work/screen.txt" ||
+        fail "in '$name' on a console: the console does not show '$missing':"$'\n'"$(cat "$work/screen.txt")"
     echo "windows_program_folders_e2e: '$name' passed"
 done
 
