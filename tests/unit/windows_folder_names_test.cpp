@@ -43,11 +43,15 @@ std::wstring wide_program_folder() {
 
 const std::wstring kFakeLibrary = L"\\vox_relay\\lib\\nvdaControllerClient64.dll";
 
+void remove_folder(const std::wstring& folder) {
+    std::error_code ignored;  // a library still loaded cannot be removed
+    std::filesystem::remove_all(std::filesystem::path(folder), ignored);
+}
+
 // A folder of the test's own below the program folder, made anew.
 std::wstring fresh_folder(const std::wstring& name) {
     const std::wstring folder = wide_program_folder() + L"\\" + name;
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(folder), ignored);
+    remove_folder(folder);
     EXPECT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
     return folder;
 }
@@ -151,6 +155,7 @@ TEST(FolderNames, ProgramFolderAndClientLibraryInAnyScript) {
                   std::string::npos)
             << without;
     }
+    remove_folder(root);
 }
 
 }  // namespace
