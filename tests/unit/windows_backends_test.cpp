@@ -2,6 +2,7 @@
 // them, over their fakes.
 #include <gtest/gtest.h>
 
+#include "errors/error_kinds.hpp"
 #include "fake_reader.hpp"
 #include "vox_relay/output_classes.hpp"
 #include "vox_relay/outputs/auto.hpp"
@@ -62,6 +63,24 @@ TEST(WindowsBackends, AutoPassesTheReadersThatAreNotRunning) {
                                    "GetSpeakState", R"(Speak "103, 200" 1)"}));
     EXPECT_TRUE(system_access.calls().empty());
     EXPECT_TRUE(dolphin.calls().empty());
+}
+
+constexpr char kAbsentLibrary[] = "absentClientLibrary.dll";
+
+// PC-Talker and ZDSR name a 64-bit library: without it Auto cannot be made.
+// The loader's error is no OutputError, so it is not passed over.
+TEST(WindowsBackends, AMissingClientLibraryEndsTheAutoConstruction) {
+    using test_support::LoadedFrom;
+    for (const auto& missing : {output_class<LoadedFrom<PCTalker, kAbsentLibrary>>(),
+                                output_class<LoadedFrom<ZDSR, kAbsentLibrary>>()}) {
+        try {
+            Auto speech({output_class<SystemAccess>(), missing});
+            ADD_FAILURE() << missing.name() << ": Auto was made without its library";
+        } catch (const errors::OSError& error) {
+            EXPECT_NE(std::string(error.what()).find(kAbsentLibrary), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 }  // namespace
