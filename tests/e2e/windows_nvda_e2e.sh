@@ -5,6 +5,7 @@
 # start when the client library is missing.
 #
 # Usage: windows_nvda_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
+#        <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,14 +15,17 @@ source "$here/lib/scratch.sh"
 source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
-[ $# -eq 2 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll>"
+# shellcheck source=lib/wine.sh
+source "$here/lib/wine.sh"
+[ $# -eq 4 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
 fake_library=$(realpath "$2")
+# The other client libraries the 64-bit program needs; their readers are not running.
+fake_pc_talker=$(realpath "$3")
+fake_zdsr=$(realpath "$4")
 
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$fake_library" ] || fail "no fake client library at $fake_library"
-wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Generous: the first start of a Wine prefix takes seconds.
 readonly START_TIMEOUT=90
@@ -33,34 +37,17 @@ readonly PROGRAM_EXIT_POLL=0.1
 make_scratch_dir pointer_herald-e2e
 start_xvfb
 
-# A fresh prefix for this run, copied from the template prefix the Wine test
-# runner keeps (and made here, under the same lock, when it does not exist yet).
-template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
-{
-    flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
-    if [ ! -f "$template/.ready" ]; then
-        rm -rf "$template"
-        WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
-            fail "wineboot could not initialise $template"
-        WINEPREFIX="$template" timeout 60 wineserver -w
-        touch "$template/.ready"
-    fi
-} 9>"$template.lock"
-# Its Wine server is stopped at exit.
-stop_wine_prefix() {
-    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
-}
-mkdir "$work/prefix"
-on_exit stop_wine_prefix
-cp -a "$template/." "$work/prefix/"
-rm -f "$work/prefix/.ready"
-export WINEPREFIX="$work/prefix"
+start_wine_prefix
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
 mkdir -p "$app/vox_relay/lib"
 cp "$program" "$app/pointer_herald.exe"
 cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
+cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
+cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
+export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
+unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
 
 log="$work/nvda.log"
 # The fake library opens the log through the Windows file API: Z: is the Unix root.

@@ -9,7 +9,7 @@
 # screen reader reads there).
 #
 # Usage: windows_program_folders_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
-#            <console_reader.exe>
+#            <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,16 +19,22 @@ source "$here/lib/scratch.sh"
 source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
-[ $# -eq 3 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe>"
+# shellcheck source=lib/wine.sh
+source "$here/lib/wine.sh"
+[ $# -eq 5 ] ||
+    usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
 fake_library=$(realpath "$2")
 console_reader=$(realpath "$3")
+# The other client libraries the 64-bit program needs; their readers are not running.
+fake_pc_talker=$(realpath "$4")
+fake_zdsr=$(realpath "$5")
+export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
+unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
 
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$fake_library" ] || fail "no fake client library at $fake_library"
 [ -f "$console_reader" ] || fail "no console reader at $console_reader"
-wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The folder names below are UTF-8, whatever the caller's locale.
 export LC_ALL=C.UTF-8
 
@@ -51,34 +57,8 @@ readonly folder_names=(
 make_scratch_dir pointer_herald-folders-e2e
 start_xvfb
 
-# A fresh prefix for this run, copied from the template prefix the Wine test
-# runner keeps (and made here, under the same lock, when it does not exist yet).
-template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
-{
-    flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
-    if [ ! -f "$template/.ready" ]; then
-        rm -rf "$template"
-        WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
-            fail "wineboot could not initialise $template"
-        WINEPREFIX="$template" timeout 60 wineserver -w
-        touch "$template/.ready"
-    fi
-} 9>"$template.lock"
-# Its Wine server is stopped at exit.
-stop_wine_prefix() {
-    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
-}
-mkdir "$work/prefix"
-on_exit stop_wine_prefix
-cp -a "$template/." "$work/prefix/"
-rm -f "$work/prefix/.ready"
-export WINEPREFIX="$work/prefix"
+start_wine_prefix
 
-# The Windows spelling of a Unix path: under Wine, drive Z: is the Unix root.
-windows_path() {
-    local path=$1
-    printf 'Z:%s' "${path//\//\\}"
-}
 
 log="$work/nvda.log"
 # The log's own path is plain ASCII: the fake library opens it with the ANSI file API.
@@ -109,6 +89,8 @@ for name in "${folder_names[@]}"; do
     mkdir -p "$app/vox_relay/lib"
     cp "$program" "$app/pointer_herald.exe"
     cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
+    cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
+    cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
 
     # --- From this folder the client library loads and the position is spoken.
     # A position of its own for each folder, away from the 0, 0 the program
@@ -121,7 +103,7 @@ for name in "${folder_names[@]}"; do
     expected=$(printf '%s\n' testIfRunning cancelSpeech "speakText $x, 30")
     [ "$(head -n 3 "$log")" = "$expected" ] ||
         fail "in '$name': the log was"$'\n'"$(cat "$log")"$'\n'"expected:"$'\n'"$expected"
-    kill -INT "$program_pid"
+    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
     wait_for_exit "$EXIT_TIMEOUT"
     [ "$exit_status" -eq 0 ] ||
         fail "in '$name': Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
