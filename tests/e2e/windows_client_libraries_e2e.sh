@@ -22,6 +22,8 @@ source "$here/lib/program.sh"
 source "$here/lib/xvfb.sh"
 # shellcheck source=lib/wine.sh
 source "$here/lib/wine.sh"
+# shellcheck source=lib/call_log.sh
+source "$here/lib/call_log.sh"
 [ $# -ge 2 ] || usage "<pointer_herald.exe> <fake client library>..."
 program=$(realpath "$1")
 shift
@@ -78,43 +80,9 @@ export FAKE_NVDA_RUNNING=1 FAKE_SA_RUNNING=1 FAKE_DOLPHIN_SYSTEM=1
 
 forget_calls() { rm -f "$nvda_log" "$sa_log" "$dolphin_log" "$pctk_log" "$zdsr_log"; }
 
-log_lines() {
-    if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi
-}
-
-# Waits at most $3 seconds until the log $1 holds the line $2.
-wait_for_call() {
-    local log=$1 line=$2 deadline=$((SECONDS + $3))
-    until [ -f "$log" ] && grep -Fxq -- "$line" "$log"; do
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended early; stderr: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] ||
-            fail "waited $3 s for '$line' in $(basename "$log"); it holds: $(cat "$log" 2>/dev/null)"
-        sleep 0.1
-    done
-}
-
-# Asserts that the log $1, from line $2 on, holds exactly the remaining arguments.
-expect_calls_from() {
-    local log=$1 first=$2
-    shift 2
-    local expected actual=""
-    expected=$(printf '%s\n' "$@")
-    [ $# -gt 0 ] || expected=""
-    [ -f "$log" ] && actual=$(tail -n +"$first" "$log")
-    [ "$actual" = "$expected" ] ||
-        fail "$(basename "$log") from line $first:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
-}
-
-expect_no_calls() {
-    [ ! -s "$1" ] || fail "$(basename "$1") was called: $(cat "$1")"
-}
-
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
 }
-
-# Standard output without the carriage returns of the console's text mode.
-stdout_text() { tr -d '\r' <"$work/out"; }
 
 stop_with_ctrl_c() {
     send_interrupt "$program_pid" "$EXIT_TIMEOUT"

@@ -21,6 +21,8 @@ source "$here/lib/program.sh"
 source "$here/lib/xvfb.sh"
 # shellcheck source=lib/wine.sh
 source "$here/lib/wine.sh"
+# shellcheck source=lib/call_log.sh
+source "$here/lib/call_log.sh"
 [ $# -eq 5 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
@@ -66,23 +68,6 @@ FAKE_NVDA_LOG=$(windows_path "$log")
 export FAKE_NVDA_LOG
 unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
 
-log_lines() {
-    if [ -f "$log" ]; then wc -l <"$log"; else echo 0; fi
-}
-
-# Waits until the log holds at least $1 lines, for at most $2 seconds.
-wait_for_log_lines() {
-    local want=$1 deadline=$((SECONDS + $2))
-    while [ "$(log_lines)" -lt "$want" ]; do
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended early; stderr: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "waited $2 s for $want log lines; log: $(cat "$log" 2>/dev/null)"
-        sleep 0.1
-    done
-}
-
-# Standard output without the carriage returns of the console's text mode.
-stdout_text() { tr -d '\r' <"$work/out"; }
-
 x=10
 for name in "${folder_names[@]}"; do
     app="$work/$name/app"
@@ -99,7 +84,7 @@ for name in "${folder_names[@]}"; do
     move_pointer "$x" 30
     rm -f "$log"
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
-    wait_for_log_lines 3 "$START_TIMEOUT"
+    wait_for_log_lines "$log" 3 "$START_TIMEOUT"
     expected=$(printf '%s\n' testIfRunning cancelSpeech "speakText $x, 30")
     [ "$(head -n 3 "$log")" = "$expected" ] ||
         fail "in '$name': the log was"$'\n'"$(cat "$log")"$'\n'"expected:"$'\n'"$expected"

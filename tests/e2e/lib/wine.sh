@@ -42,3 +42,6 @@ windows_path() {
     local path=$1
     printf 'Z:%s' "${path//\//\\}"
 }
+
+# Standard output without the carriage returns of the console's text mode.
+stdout_text() { tr -d '\r' <"$work/out"; }
