@@ -137,6 +137,8 @@ class Object {
                            const std::vector<Variant>& args) = 0;
     // The object's IEnumVARIANT.
     virtual std::unique_ptr<Enumerator> enumerator() = 0;
+    // The same for every reference to one COM object (its IUnknown).
+    virtual const void* identity() const = 0;
 };
 
 class Runtime {

@@ -250,6 +250,14 @@ class Win32Object : public Object {
         IDispatch* dispatch = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
             dispatch_ = dispatch;
+        // COM identity: the IUnknown every interface of the object answers.
+        IUnknown* identity = nullptr;
+        if (SUCCEEDED(unknown->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) {
+            identity_ = identity;
+            identity->Release();
+        } else {
+            identity_ = unknown;
+        }
     }
     ~Win32Object() override {
         if (dispatch_ != nullptr) dispatch_->Release();
@@ -305,6 +313,8 @@ class Win32Object : public Object {
         return std::make_unique<Win32Enumerator>(items);
     }
 
+    const void* identity() const override { return identity_; }
+
   private:
     IDispatch* require_dispatch() {
         if (dispatch_ == nullptr) throw_com_error("QueryInterface(IDispatch)", E_NOINTERFACE);
@@ -313,6 +323,7 @@ class Win32Object : public Object {
 
     IUnknown* unknown_;
     IDispatch* dispatch_ = nullptr;
+    const void* identity_ = nullptr;
 };
 
 class Win32Runtime : public Runtime {

@@ -59,6 +59,8 @@ class FakeServer {
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
+    // Objects made from now on log nothing.
+    void stop_logging() { set_environment(L"FAKE_AUTOMATION_LOG", L""); }
     void refuse_creation(const std::wstring& hresult) {
         set_environment(L"FAKE_AUTOMATION_REFUSE", hresult);
     }

@@ -104,7 +104,7 @@ std::string Object::interface_name() const {
 
 bool operator==(const Object& a, const Object& b) noexcept {
     if (a.binding_ == nullptr || b.binding_ == nullptr) return a.binding_ == b.binding_;
-    return a.binding_->object == b.binding_->object;
+    return a.binding_->object->identity() == b.binding_->object->identity();
 }
 
 Value Object::call(std::string_view name, const std::vector<Value>& args) const {

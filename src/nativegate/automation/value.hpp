@@ -52,7 +52,7 @@ class Object {
     const platform::com::ObjectRef& com_object() const;
 
     explicit operator bool() const noexcept { return binding_ != nullptr; }
-    // The same COM reference.
+    // The same COM object (COM identity), or both empty.
     friend bool operator==(const Object& a, const Object& b) noexcept;
 
   private:
