@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -133,8 +134,7 @@ class Object {
     virtual DispId id_of_name(const std::string& name) = 0;
     // IDispatch::Invoke with `args` in the order the member declares them. A
     // property write passes the new value last.
-    virtual Variant invoke(DispId member, std::uint16_t flags,
-                           const std::vector<Variant>& args) = 0;
+    virtual Variant invoke(DispId member, std::uint16_t flags, std::span<const Variant> args) = 0;
     // The object's IEnumVARIANT.
     virtual std::unique_ptr<Enumerator> enumerator() = 0;
     // The same for every reference to one COM object (its IUnknown).

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -28,17 +29,34 @@ void throw_com_error(const std::string& what, HRESULT result) {
     throw errors::ComError(com_error_text(what, result), static_cast<long>(result));
 }
 
+// Straight between UTF-8 and a BSTR, with no string in between: every
+// text of every call crosses here. Malformed UTF-8 becomes U+FFFD, as
+// MultiByteToWideChar makes it without MB_ERR_INVALID_CHARS.
 std::string bstr_to_utf8(BSTR text) {
-    if (text == nullptr) return {};
-    return unicode::utf16_to_utf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text), ::SysStringLen(text)));
+    const int length = text == nullptr ? 0 : static_cast<int>(::SysStringLen(text));
+    if (length == 0) return {};
+    if (std::all_of(text, text + length, [](OLECHAR c) { return c < 0x80; }))
+        return std::string(text, text + length);  // ASCII, the common case
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    return result;
 }
 
 BSTR utf8_to_bstr(const std::string& text) {
-    const std::u16string wide = unicode::utf8_to_utf16(text);
-    BSTR result = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
-                                      static_cast<UINT>(wide.size()));
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        BSTR ascii = ::SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (ascii == nullptr) throw std::bad_alloc();
+        std::copy(text.begin(), text.end(), ascii);  // ASCII, the common case
+        return ascii;
+    }
+    const int length = static_cast<int>(text.size());
+    const int size =
+        length == 0 ? 0 : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    BSTR result = ::SysAllocStringLen(nullptr, static_cast<UINT>(size));
     if (result == nullptr) throw std::bad_alloc();
+    if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result, size);
     return result;
 }
 
@@ -183,7 +201,7 @@ namespace {
 // them, and frees them afterwards.
 class InvokeArguments {
   public:
-    explicit InvokeArguments(const std::vector<Variant>& args) : count_(args.size()) {
+    explicit InvokeArguments(std::span<const Variant> args) : count_(args.size()) {
         VARIANT* slots =
             count_ <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count_)).get();
         for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots[i]);
@@ -287,7 +305,7 @@ class Win32Object : public Object {
         return id;
     }
 
-    Variant invoke(DispId member, std::uint16_t flags, const std::vector<Variant>& args) override {
+    Variant invoke(DispId member, std::uint16_t flags, std::span<const Variant> args) override {
         IDispatch* dispatch = require_dispatch();
         InvokeArguments arguments(args);
         DISPID put_id = DISPID_PROPERTYPUT;

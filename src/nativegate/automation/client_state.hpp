@@ -39,6 +39,20 @@ struct Object::Binding {
     // DISPIDs found through GetIDsOfNames, by lower-case name, for an
     // object without type information.
     mutable std::map<std::string, DispId> late_ids;
+    // The name last looked up, as given, and its members: a back-end calls
+    // the same member over and over.
+    mutable std::string last_name;
+    mutable const MemberGroup* last_group = nullptr;
+
+    const MemberGroup* find(std::string_view name) const {
+        if (last_group != nullptr && name == last_name) return last_group;
+        const MemberGroup* group = interface_wrapper->find(name);
+        if (group != nullptr) {
+            last_name.assign(name);
+            last_group = group;
+        }
+        return group;
+    }
 };
 
 }  // namespace nativegate::automation

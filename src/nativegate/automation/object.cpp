@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "errors/error_kinds.hpp"
 #include "nativegate/automation/client_state.hpp"
@@ -21,13 +22,32 @@ struct ToVariant {
     }
 };
 
-std::vector<com::Variant> to_variants(const std::vector<Value>& args, const Value* last = nullptr) {
-    std::vector<com::Variant> result;
-    result.reserve(args.size() + (last != nullptr ? 1 : 0));
-    for (const Value& arg : args) result.push_back(std::visit(ToVariant{}, arg.data()));
-    if (last != nullptr) result.push_back(std::visit(ToVariant{}, last->data()));
-    return result;
-}
+// The arguments of one call as the runtime takes them; a few live inline,
+// so that a call makes no allocation of its own for them.
+class Arguments {
+  public:
+    explicit Arguments(std::span<const Value> args, const Value* last = nullptr)
+        : count_(args.size() + (last != nullptr ? 1 : 0)) {
+        com::Variant* slots = inline_.data();
+        if (count_ > inline_.size()) {
+            heap_.resize(count_);
+            slots = heap_.data();
+        }
+        for (std::size_t i = 0; i < args.size(); ++i)
+            slots[i] = std::visit(ToVariant{}, args[i].data());
+        if (last != nullptr) slots[args.size()] = std::visit(ToVariant{}, last->data());
+        slots_ = slots;
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    std::span<const com::Variant> span() const { return {slots_, count_}; }
+
+  private:
+    std::array<com::Variant, 4> inline_;
+    std::vector<com::Variant> heap_;
+    std::size_t count_;
+    const com::Variant* slots_ = nullptr;
+};
 
 std::string display_name(const Object::Binding& binding) {
     return binding.interface_wrapper != nullptr ? binding.interface_wrapper->name() : "COM object";
@@ -83,9 +103,13 @@ DispId late_id(const Object::Binding& binding, std::string_view name) {
 }
 
 Value invoke_member(const Object::Binding& binding, const com::MemberDescription& member,
-                    std::vector<com::Variant> args) {
-    return to_value(binding.object->invoke(member.id, com::invoke_flags(member.kind), args),
+                    const Arguments& args) {
+    return to_value(binding.object->invoke(member.id, com::invoke_flags(member.kind), args.span()),
                     binding, member.result_interface);
+}
+
+std::span<const Value> span_of(std::initializer_list<Value> values) {
+    return {values.begin(), values.size()};
 }
 
 }  // namespace
@@ -107,47 +131,74 @@ bool operator==(const Object& a, const Object& b) noexcept {
     return a.binding_->object->identity() == b.binding_->object->identity();
 }
 
+Value Object::call(std::string_view name, std::initializer_list<Value> args) const {
+    return call_with(name, span_of(args));
+}
+
 Value Object::call(std::string_view name, const std::vector<Value>& args) const {
+    return call_with(name, args);
+}
+
+Value Object::call_with(std::string_view name, std::span<const Value> args) const {
     const Binding& b = binding();
     if (b.interface_wrapper == nullptr) {
         return to_value(
             b.object->invoke(late_id(b, name), com::kInvokeMethod | com::kInvokePropertyGet,
-                             to_variants(args)),
+                             Arguments(args).span()),
             b, {});
     }
-    const MemberGroup* group = b.interface_wrapper->find(name);
+    const MemberGroup* group = b.find(name);
     if (group == nullptr) no_member(b, name, "attribute");
     const com::MemberDescription* member = group->method != nullptr ? group->method : group->get;
     if (member == nullptr) no_member(b, name, "method or readable property");
     check_count(*member, args.size());
-    return invoke_member(b, *member, to_variants(args));
+    return invoke_member(b, *member, Arguments(args));
+}
+
+Value Object::get(std::string_view name, std::initializer_list<Value> index) const {
+    return get_with(name, span_of(index));
 }
 
 Value Object::get(std::string_view name, const std::vector<Value>& index) const {
+    return get_with(name, index);
+}
+
+Value Object::get_with(std::string_view name, std::span<const Value> index) const {
     const Binding& b = binding();
     if (b.interface_wrapper == nullptr) {
         return to_value(
-            b.object->invoke(late_id(b, name), com::kInvokePropertyGet, to_variants(index)), b, {});
+            b.object->invoke(late_id(b, name), com::kInvokePropertyGet, Arguments(index).span()), b,
+            {});
     }
-    const MemberGroup* group = b.interface_wrapper->find(name);
+    const MemberGroup* group = b.find(name);
     if (group == nullptr) no_member(b, name, "attribute");
     if (group->get == nullptr) no_member(b, name, "readable property");
     check_count(*group->get, index.size());
-    return invoke_member(b, *group->get, to_variants(index));
+    return invoke_member(b, *group->get, Arguments(index));
 }
 
-void Object::set(std::string_view name, const Value& value) const { set(name, {}, value); }
+void Object::set(std::string_view name, const Value& value) const { set_with(name, {}, value); }
+
+void Object::set(std::string_view name, std::initializer_list<Value> index,
+                 const Value& value) const {
+    set_with(name, span_of(index), value);
+}
 
 void Object::set(std::string_view name, const std::vector<Value>& index, const Value& value) const {
+    set_with(name, index, value);
+}
+
+void Object::set_with(std::string_view name, std::span<const Value> index,
+                      const Value& value) const {
     const Binding& b = binding();
     const bool is_object = value.holds<Object>();
     if (b.interface_wrapper == nullptr) {
         b.object->invoke(late_id(b, name),
                          is_object ? com::kInvokePropertyPutRef : com::kInvokePropertyPut,
-                         to_variants(index, &value));
+                         Arguments(index, &value).span());
         return;
     }
-    const MemberGroup* group = b.interface_wrapper->find(name);
+    const MemberGroup* group = b.find(name);
     if (group == nullptr) no_member(b, name, "attribute");
     // An object goes by reference where the property takes one; a property
     // that takes only one kind of write gets that kind.
@@ -156,12 +207,12 @@ void Object::set(std::string_view name, const std::vector<Value>& index, const V
                                                                                  : group->putref;
     if (member == nullptr) no_member(b, name, "writable property");
     check_count(*member, index.size() + 1);
-    b.object->invoke(member->id, com::invoke_flags(member->kind), to_variants(index, &value));
+    b.object->invoke(member->id, com::invoke_flags(member->kind), Arguments(index, &value).span());
 }
 
-Value Object::invoke(DispId member, std::uint16_t flags, const std::vector<Value>& args) const {
+Value Object::invoke(DispId member, std::uint16_t flags, std::initializer_list<Value> args) const {
     const Binding& b = binding();
-    return to_value(b.object->invoke(member, flags, to_variants(args)), b, {});
+    return to_value(b.object->invoke(member, flags, Arguments(span_of(args)).span()), b, {});
 }
 
 std::vector<Value> Object::items() const {

@@ -3,7 +3,9 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,18 +35,22 @@ class Object {
     // positional arguments. Throws errors::AttributeLookupError for a name
     // the object lacks, errors::TypeError for a wrong number of arguments and
     // errors::ComError when the server fails the call.
-    Value call(std::string_view name, const std::vector<Value>& args = {}) const;
+    Value call(std::string_view name, std::initializer_list<Value> args = {}) const;
+    Value call(std::string_view name, const std::vector<Value>& args) const;
     // Reads a property; `index` for a property that takes arguments.
-    Value get(std::string_view name, const std::vector<Value>& index = {}) const;
+    Value get(std::string_view name, std::initializer_list<Value> index = {}) const;
+    Value get(std::string_view name, const std::vector<Value>& index) const;
     // Writes a property with the invoke kind its type library declares: a
-    // property that accepts only put-by-reference is written by reference.
+    // property that accepts only put-by-reference is written by reference,
+    // one that accepts both takes an object by reference.
     void set(std::string_view name, const Value& value) const;
+    void set(std::string_view name, std::initializer_list<Value> index, const Value& value) const;
     void set(std::string_view name, const std::vector<Value>& index, const Value& value) const;
     // The elements of a collection, in its order: through its enumerator
     // (`_NewEnum`), else through `Count` and `Item(0 ... Count - 1)`.
     std::vector<Value> items() const;
     // Invoke with a known DISPID and invoke flags, bypassing the names.
-    Value invoke(DispId member, std::uint16_t flags, const std::vector<Value>& args = {}) const;
+    Value invoke(DispId member, std::uint16_t flags, std::initializer_list<Value> args = {}) const;
 
     // The name of the interface the object is called through; empty when
     // it has no type information and is called through GetIDsOfNames.
@@ -57,6 +63,9 @@ class Object {
 
   private:
     const Binding& binding() const;
+    Value call_with(std::string_view name, std::span<const Value> args) const;
+    Value get_with(std::string_view name, std::span<const Value> index) const;
+    void set_with(std::string_view name, std::span<const Value> index, const Value& value) const;
     std::shared_ptr<const Binding> binding_;
 };
 
