@@ -68,6 +68,14 @@ inline void set_environment(const std::string& name, const std::string& value) {
 #endif
 }
 
+inline void unset_environment(const std::string& name) {
+#ifdef _WIN32
+    ::SetEnvironmentVariableA(name.c_str(), nullptr);
+#else
+    ::unsetenv(name.c_str());
+#endif
+}
+
 inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);

@@ -7,7 +7,10 @@
 namespace vox_relay::outputs {
 
 const std::vector<OutputClass>& registry() {
-    static const std::vector<OutputClass> classes = registered_backends();
+    static const std::vector<OutputClass> classes = [] {
+        prepare_registration();
+        return registered_backends();
+    }();
     return classes;
 }
 

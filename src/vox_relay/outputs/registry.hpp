@@ -15,6 +15,11 @@ const std::vector<OutputClass>& registry();
 // the build compiles exactly one of them.
 std::vector<OutputClass> registered_backends();
 
+// What this system does once, before its back-ends are listed: on Windows it
+// installs the COM wrapper cache repair (registration_windows.cpp); Linux
+// and macOS do nothing (registration_posix.cpp).
+void prepare_registration();
+
 // `classes` sorted by priority, ascending; equal priorities keep their order.
 std::vector<OutputClass> sorted_by_priority(std::vector<OutputClass> classes);
 
