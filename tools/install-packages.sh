@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of tools/debian-packages.txt that are missing.
-# Needs root (or sudo) the first time; does nothing when all are present.
+# Installs the Debian packages listed in the given files (names relative to
+# tools/) that are missing. Asks for root (sudo) only when something is
+# missing; does nothing when all are present.
+#   install-packages.sh LIST...
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$here/debian-packages.txt")
+wanted=()
+for list in "$@"; do
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -v -e '^#' -e '^$' "$here/$list")
+done
 missing=()
 for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

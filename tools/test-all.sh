@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Sets up this machine and runs every test: formatting, the Linux build (unit,
-# integration and end-to-end tests), the Linux unit suite under AddressSanitizer
+# integration and end-to-end tests), the Linux suites under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the 64-bit Windows build under Wine (unit and
 # end-to-end tests) and the 32-bit Windows build (compiled only: 32-bit
 # programs cannot run on these machines).
+#
+# Installs what it lacks with apt-get (as root, or through sudo). Run as root,
+# the tests that hide a speech library from the program use a private mount
+# namespace; run as another user, a user namespace of their own.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Debian packages"
-tools/install-packages.sh
+tools/install-packages.sh packages-run.txt packages-test.txt
 
 step "Formatting"
 git ls-files '*.cpp' '*.hpp' '*.c' '*.h' | xargs clang-format --dry-run -Werror

@@ -1,7 +1,10 @@
 // Ctrl+C as an interrupt on the main thread.
 //
 // The handler only records that Ctrl+C arrived; the main thread raises
-// errors::Interrupted at its next check or wakes from its wait at once.
+// errors::Interrupted at its next check or wakes from its wait at once. A
+// second Ctrl+C that arrives while the first is still pending (the main thread
+// is held up in a call that does not return) is not handled: the system's
+// default action for an interrupt ends the process at once.
 #pragma once
 
 #include <chrono>

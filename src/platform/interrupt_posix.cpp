@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -10,9 +11,19 @@
 namespace platform {
 namespace {
 
-volatile sig_atomic_t g_interrupted = 0;
+// Written by the signal handler, on whichever thread the signal lands.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void on_sigint(int) { g_interrupted = 1; }
+extern "C" void on_sigint(int) {
+    if (!g_interrupted.exchange(true)) return;
+    // A second Ctrl+C while the first is still pending: a call that does not
+    // return holds the first one up, so give the user the system's own
+    // action. SIGINT is blocked while this handler runs; the raised one is
+    // delivered, with the default action, as the handler returns.
+    ::signal(SIGINT, SIG_DFL);
+    ::raise(SIGINT);
+}
 
 }  // namespace
 
@@ -28,10 +39,7 @@ void install_interrupt_handler() {
 }
 
 void raise_if_interrupted() {
-    if (g_interrupted) {
-        g_interrupted = 0;
-        throw errors::Interrupted{};
-    }
+    if (g_interrupted.exchange(false)) throw errors::Interrupted{};
 }
 
 void interruptible_wait(std::chrono::nanoseconds duration) {

@@ -14,12 +14,17 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 HANDLE g_interrupt_event = nullptr;
 
 // Runs on a thread of its own that the system starts for each console event.
 BOOL WINAPI on_console_event(DWORD event) {
     if (event != CTRL_C_EVENT) return FALSE;
-    g_interrupted = true;
+    // A second Ctrl+C while the first is still pending (a call that does not
+    // return holds it up) gets the system's default action for an interrupt,
+    // taken here because Wine's default handler ends the process with code 0,
+    // which would report the interrupted run as a success.
+    if (g_interrupted.exchange(true)) ::ExitProcess(STATUS_CONTROL_C_EXIT);
     ::SetEvent(g_interrupt_event);
     return TRUE;
 }

@@ -28,8 +28,6 @@ readonly START_TIMEOUT=30
 readonly EXIT_TIMEOUT=15
 # Start-up is not measured: the loop runs this long before the clock starts.
 readonly WARM_UP=1
-# Where the polling loop's system call cannot be read, it gets this long.
-readonly POLLING_FALLBACK=3
 
 readonly MAX_CPU_US=50
 readonly MIN_PERIOD_MS=50
@@ -58,7 +56,7 @@ move_pointer 640 480
 # --- Untraced run: CPU time and peak memory ----------------------------------
 launch_program "$program"
 pid=$program_pid
-wait_until_polling "$pid" "$START_TIMEOUT" "$POLLING_FALLBACK"
+wait_until_polling "$pid" "$START_TIMEOUT"
 sleep "$WARM_UP"
 cpu_start=$(cpu_ns "$pid")
 time_start=$(now_ns)
@@ -90,7 +88,7 @@ while [ -z "$traced" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "strace did not start the program within $START_TIMEOUT s"
     sleep 0.05
 done
-wait_until_polling "$traced" "$START_TIMEOUT" "$POLLING_FALLBACK"
+wait_until_polling "$traced" "$START_TIMEOUT"
 sleep "$((SECONDS_AT_REST + WARM_UP))"
 kill -INT "$traced"
 wait_for_exit "$EXIT_TIMEOUT"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end on Linux: under a private X server the announcer polls the pointer,
-# lives through pointer moves, stops in order on Ctrl+C (SIGINT), ignores its
-# command-line arguments, and refuses to start without a display.
+# End to end on Linux: under a private X server and a private Speech
+# Dispatcher the announcer speaks each new pointer position once, stops in
+# order on Ctrl+C (SIGINT), also while a speech call is held up, ends at once
+# on a second Ctrl+C, ignores its command-line arguments, and refuses to start
+# without a display.
 #
 # Usage: linux_announcer_e2e.sh <pointer_herald>
 set -euo pipefail
@@ -13,39 +15,86 @@ source "$here/lib/scratch.sh"
 source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
+# shellcheck source=lib/speechd.sh
+source "$here/lib/speechd.sh"
 [ $# -eq 1 ] || usage "<pointer_herald>"
 use_program "$1"
 
-readonly START_TIMEOUT=20
-readonly EXIT_TIMEOUT=10
+# Generous: CI machines may be small and busy.
+readonly START_TIMEOUT=60
+readonly SPEAK_TIMEOUT=30
+readonly EXIT_TIMEOUT=30
 
 make_scratch_dir pointer_herald-e2e
 start_xvfb
+on_exit stop_speechd
+start_speechd "$work/speechd" || fail "could not start speech-dispatcher"
 
-# Never reach a speech service of the machine running the tests.
-export SPEECHD_ADDRESS="unix_socket:$work/no-speech-dispatcher.sock"
+# Waits until the server was given $2 texts in all; $1 names the step.
+expect_spoken_count() {
+    wait_for_spoken "$2" "$SPEAK_TIMEOUT" ||
+        fail "$1: Speech Dispatcher was given $(wc -l <"$SPEECHD_SPOKEN") texts, expected $2: '$(spoken_texts)'"
+}
 
-# One whole run under the display: start, moves, rest, Ctrl+C. $1 names the
-# run in messages; the rest are the program's arguments.
+# The orderly stop: status 0 and exactly "Terminating." on standard output.
+expect_orderly_stop() {
+    wait_for_exit "$EXIT_TIMEOUT"
+    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
+    [ "$(cat "$work/out")" = "Terminating." ] ||
+        fail "$1: standard output was '$(cat "$work/out")', expected 'Terminating.'"
+}
+
+# Starts the program with the pointer at $1 $2 and waits until it polls.
+start_at() {
+    move_pointer "$1" "$2"
+    shift 2
+    : >"$SPEECHD_SPOKEN"
+    launch_program "$program" "$@"
+    wait_until_polling "$program_pid" "$START_TIMEOUT"
+}
+
+# One whole run: start, moves, rest, Ctrl+C. $1 names the run in messages;
+# the rest are the program's arguments.
 run_and_interrupt() {
     local run=$1
     shift
-    move_pointer 10 10
-    launch_program "$program" "$@"
-    wait_until_polling "$program_pid" "$START_TIMEOUT" 1
+    start_at 10 10 "$@"
+    expect_spoken_count "$run: the first reading" 1
     move_pointer 101 200
-    sleep 0.2
+    expect_spoken_count "$run: a move" 2
     move_pointer 1919 1079
-    sleep 0.2
-    kill -0 "$program_pid" 2>/dev/null || fail "$run: the program ended while the pointer moved; stderr: $(cat "$work/err")"
-    kill -INT "$program_pid"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$run: Ctrl+C in the polling loop gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    # Back-ends that cannot reach their speech service say so on standard
-    # output at start-up; the orderly stop is its last line, said once.
-    if [ "$(tail -n 1 "$work/out")" != "Terminating." ] ||
-        [ "$(grep -c '^Terminating\.$' "$work/out")" -ne 1 ]; then
-        fail "$run: standard output does not end in one 'Terminating.': '$(cat "$work/out")'"
+    expect_spoken_count "$run: a second move" 3
+    # At rest nothing more is said: each position once, in order.
+    [ "$(spoken_texts)" = $'10, 10\n101, 200\n1919, 1079' ] ||
+        fail "$run: Speech Dispatcher was given '$(spoken_texts)'"
+    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+    expect_orderly_stop "$run"
+}
+
+# A speech call held up by a server that stopped answering (SIGSTOP): $1 is
+# the number of Ctrl+C presses before the server answers again.
+run_with_server_stopped() {
+    local presses=$1 run="server stopped, $1 Ctrl+C"
+    start_at 0 0
+    kill -STOP "$SPEECHD_PID"
+    on_exit kill -CONT "$SPEECHD_PID"
+    move_pointer 300 400
+    wait_until_blocked_elsewhere "$program_pid" "$SPEAK_TIMEOUT"
+    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+    if [ "$presses" -eq 1 ]; then
+        # The first Ctrl+C waits for the call to return.
+        kill -0 "$program_pid" 2>/dev/null ||
+            fail "$run: the program ended while its speech call was held up; stderr: $(cat "$work/err")"
+        kill -CONT "$SPEECHD_PID"
+        expect_orderly_stop "$run"
+    else
+        # The second ends the process at once, by the system's own action.
+        send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+        wait_for_exit "$EXIT_TIMEOUT"
+        kill -CONT "$SPEECHD_PID"
+        [ "$exit_status" -eq $((128 + 2)) ] ||
+            fail "$run: exit status $exit_status, expected death by SIGINT (130); stderr: $(cat "$work/err")"
+        [ ! -s "$work/out" ] || fail "$run: standard output was '$(cat "$work/out")', expected nothing"
     fi
 }
 
@@ -62,10 +111,18 @@ run_without_display() {
 }
 
 run_and_interrupt "no arguments"
+echo "ok: each position spoken once; Ctrl+C stops in order"
 # Arguments are not options: none of these changes anything.
 run_and_interrupt "with arguments" --help -v --version extra "two words"
+echo "ok: arguments change nothing"
+
+run_with_server_stopped 1
+echo "ok: Ctrl+C during a held-up speech call stops in order once the call returns"
+run_with_server_stopped 2
+echo "ok: a second Ctrl+C ends the program at once"
 
 run_without_display "no display"
 run_without_display "no display, with arguments" --display=:0 --help
+echo "ok: no display, status 1 and a report"
 
 echo "linux_announcer_e2e: all checks passed"

@@ -100,46 +100,85 @@ start_program() {
 # Standard output without the carriage returns of the console's text mode.
 stdout_text() { tr -d '\r' <"$work/out"; }
 
+# Starts the program, the pointer at $1 $2 (away from 0, 0, the position the
+# program assumes before its first reading, so that the first reading is
+# spoken: that tells us the program polls).
+start_at() {
+    move_pointer "$1" "$2"
+    rm -f "$log"
+    start_program
+}
+
+expect_orderly_stop() {
+    wait_for_exit "$EXIT_TIMEOUT"
+    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
+    [ "$(stdout_text)" = "Terminating." ] || fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
+}
+
 # --- Speaking through NVDA ---------------------------------------------------
-# Away from 0, 0 (the position the program assumes before its first reading),
-# so that the first reading is spoken: that tells us the program polls.
-move_pointer 10 10
-rm -f "$log"
-start_program
+start_at 10 10
 wait_for_log_lines 3 "$START_TIMEOUT"
 expect_log_from 1 testIfRunning cancelSpeech "speakText 10, 10"
 
 move_pointer 101 200
 wait_for_log_lines 6 "$SPEAK_TIMEOUT"
-# A few more poll cycles, so that anything extra for this move shows up.
-sleep 0.5
 expect_log_from 4 testIfRunning cancelSpeech "speakText 101, 200"
 
-# At rest: nothing is said, NVDA is not even asked.
-sleep 1
-expect_log_from 4 testIfRunning cancelSpeech "speakText 101, 200"
+# At rest nothing is said and NVDA is not even asked: the next move is the
+# very next thing NVDA hears.
+move_pointer 102 200
+wait_for_log_lines 9 "$SPEAK_TIMEOUT"
+expect_log_from 4 testIfRunning cancelSpeech "speakText 101, 200" \
+    testIfRunning cancelSpeech "speakText 102, 200"
 
-kill -INT "$program_pid"
-wait_for_exit "$EXIT_TIMEOUT"
-[ "$exit_status" -eq 0 ] || fail "Ctrl+C in the polling loop: exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-[ "$(stdout_text)" = "Terminating." ] || fail "Ctrl+C: standard output was '$(stdout_text)', expected 'Terminating.'"
-[ "$(log_lines)" -eq 6 ] || fail "NVDA was called while stopping: $(cat "$log")"
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+expect_orderly_stop "NVDA running"
+[ "$(log_lines)" -eq 9 ] || fail "NVDA was called while stopping: $(cat "$log")"
+echo "ok: each move spoken once through NVDA; Ctrl+C stops in order"
 
 # --- NVDA not running: it is asked at each move, and nothing is spoken ------
-move_pointer 20 20
-rm -f "$log"
-FAKE_NVDA_RUNNING=1 start_program
+FAKE_NVDA_RUNNING=1 start_at 20 20
 wait_for_log_lines 1 "$START_TIMEOUT"
-sleep 0.5
-expect_log_from 1 testIfRunning
 move_pointer 300 400
 wait_for_log_lines 2 "$SPEAK_TIMEOUT"
-sleep 0.5
-expect_log_from 1 testIfRunning testIfRunning
-kill -INT "$program_pid"
+move_pointer 301 400
+wait_for_log_lines 3 "$SPEAK_TIMEOUT"
+expect_log_from 1 testIfRunning testIfRunning testIfRunning
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+expect_orderly_stop "NVDA not running"
+echo "ok: NVDA not running is asked at each move and hears nothing"
+
+# --- NVDA's speakText does not return ---------------------------------------
+release="$work/release-speakText"
+FAKE_NVDA_BLOCK_UNTIL="Z:${release//\//\\}"
+export FAKE_NVDA_BLOCK_UNTIL
+
+# One Ctrl+C waits for the call to return, then stops in order.
+rm -f "$release"
+start_at 30 30
+wait_for_log_lines 3 "$START_TIMEOUT"
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+kill -0 "$program_pid" 2>/dev/null ||
+    fail "one Ctrl+C during a held-up speakText ended the program; stderr: $(cat "$work/err")"
+touch "$release"
+expect_orderly_stop "Ctrl+C during a held-up speakText"
+echo "ok: Ctrl+C during a held-up call stops in order once the call returns"
+
+# A second Ctrl+C while the first is pending ends the program at once, with
+# the system's own action: exit code STATUS_CONTROL_C_EXIT (0xC000013A), of
+# which the process status keeps the low byte.
+rm -f "$release"
+start_at 40 40
+wait_for_log_lines 3 "$START_TIMEOUT"
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 wait_for_exit "$EXIT_TIMEOUT"
-[ "$exit_status" -eq 0 ] || fail "Ctrl+C with NVDA not running: exit status $exit_status, expected 0"
-[ "$(stdout_text)" = "Terminating." ] || fail "Ctrl+C with NVDA not running: standard output was '$(stdout_text)'"
+touch "$release"
+[ "$exit_status" -eq $((0xC000013A & 0xFF)) ] ||
+    fail "a second Ctrl+C: exit status $exit_status, expected $((0xC000013A & 0xFF)); stderr: $(cat "$work/err")"
+[ -z "$(stdout_text)" ] || fail "a second Ctrl+C: standard output was '$(stdout_text)', expected nothing"
+unset FAKE_NVDA_BLOCK_UNTIL
+echo "ok: a second Ctrl+C ends the program at once"
 
 # --- No client library in the program folder: start-up fails ----------------
 rm "$app/vox_relay/lib/nvdaControllerClient64.dll"

@@ -17,12 +17,21 @@
 #   wait_for_exit SECONDS   waits at most SECONDS for the program to end (else
 #                           fails); sets exit_status and clears program_pid.
 #                           It looks every PROGRAM_EXIT_POLL seconds (0.05).
-#   wait_until_polling PID SECONDS FALLBACK
-#                           waits at most SECONDS until process PID sits in the
-#                           polling loop's wait (seen twice, a poll period
-#                           apart); fails if it ends first. Where the system
-#                           call cannot be read, waits FALLBACK seconds instead.
-
+#   wait_until_polling PID SECONDS
+#                           waits at most SECONDS until process PID (a native
+#                           Linux program) sits in the polling loop's own wait:
+#                           its main thread blocked in clock_nanosleep on the
+#                           monotonic clock with an absolute deadline, which
+#                           nothing before the loop uses. Fails if it ends
+#                           first or its system call cannot be read.
+#   wait_until_blocked_elsewhere PID SECONDS
+#                           waits at most SECONDS until the main thread of PID
+#                           is blocked in a system call other than the polling
+#                           loop's wait (a speech call that does not return).
+#   send_interrupt PID SECONDS
+#                           sends SIGINT (Ctrl+C) and waits at most SECONDS
+#                           until the process has taken it (no SIGINT pending),
+#                           so that a second one cannot merge with it.
 program_pid=
 program_stop_registered=
 
@@ -69,18 +78,75 @@ case "$(uname -m)" in
     *) sleep_syscall= ;;
 esac
 
+# The main thread's system call: "NUMBER ARG1 ARG2 ...", "running", or
+# nothing once the process has gone.
+main_thread_syscall() {
+    cat "/proc/$1/syscall" 2>/dev/null || true
+}
+
+# True when the call is the polling loop's wait: clock_nanosleep with
+# CLOCK_MONOTONIC (1) and TIMER_ABSTIME (1).
+is_polling_wait() {
+    local number arg1 arg2
+    read -r number arg1 arg2 _ <<<"$1"
+    [ "$number" = "$sleep_syscall" ] && [ "$arg1" = 0x1 ] && [ "$arg2" = 0x1 ]
+}
+
+# Fails the script unless the system call of PID can be read here.
+require_syscall_view() {
+    [ -n "$sleep_syscall" ] || fail "cannot recognise the polling wait on $(uname -m)"
+    [ -r "/proc/$1/syscall" ] || fail "cannot read /proc/$1/syscall (no permission to trace the program?)"
+}
+
 wait_until_polling() {
-    local pid=$1 limit=$2 fallback=$3 deadline=$((SECONDS + $2)) seen=0 call
-    while [ "$seen" -lt 2 ]; do
+    local pid=$1 limit=$2 deadline=$((SECONDS + $2)) call
+    require_syscall_view "$pid"
+    while :; do
         kill -0 "$pid" 2>/dev/null ||
             fail "the program ended during start-up; stderr: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not reach its polling loop within $limit s"
-        call=$(cut -d' ' -f1 "/proc/$pid/syscall" 2>/dev/null || true)
-        if [ -z "$sleep_syscall" ] || ! [[ "$call" =~ ^[0-9]+$ ]]; then
-            sleep "$fallback"
+        call=$(main_thread_syscall "$pid")
+        is_polling_wait "$call" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not reach its polling loop within $limit s (last system call: $call)"
+        sleep 0.02
+    done
+}
+
+wait_until_blocked_elsewhere() {
+    local pid=$1 limit=$2 deadline=$((SECONDS + $2)) call
+    require_syscall_view "$pid"
+    while :; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended; stderr: $(cat "$work/err")"
+        call=$(main_thread_syscall "$pid")
+        if [[ "$call" =~ ^[0-9]+\  ]] && ! is_polling_wait "$call"; then
             return 0
         fi
-        if [ "$call" = "$sleep_syscall" ]; then seen=$((seen + 1)); else seen=0; fi
-        sleep 0.07
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program was not blocked in a call within $limit s (last system call: $call)"
+        sleep 0.02
+    done
+}
+
+# True while SIGINT (bit 2 of the masks) is pending for the process or one of
+# its threads.
+sigint_pending() {
+    local pid=$1 mask task
+    for task in "/proc/$pid/status" /proc/"$pid"/task/*/status; do
+        [ -r "$task" ] || continue
+        while read -r key mask; do
+            case "$key" in
+                SigPnd: | ShdPnd:)
+                    (((0x$mask & 0x2) != 0)) && return 0
+                    ;;
+            esac
+        done <"$task"
+    done
+    return 1
+}
+
+send_interrupt() {
+    local pid=$1 limit=$2 deadline=$((SECONDS + $2))
+    kill -INT "$pid"
+    while kill -0 "$pid" 2>/dev/null && sigint_pending "$pid"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not take Ctrl+C within $limit s"
+        sleep 0.02
     done
 }
