@@ -58,7 +58,12 @@ CONF
     launch_speechd
 }
 
-# Starts $SPEECHD_SERVE and waits until its socket is there.
+# True while a socket listens at the path $1 (flag __SO_ACCEPTCON).
+socket_listens() {
+    awk -v path="$1" '$4 == "00010000" && $NF == path { found = 1 } END { exit !found }' /proc/net/unix
+}
+
+# Starts $SPEECHD_SERVE and waits (30 s at most) until it listens.
 launch_speechd() {
     rm -f "$SPEECHD_SOCKET"
     "$SPEECHD_SERVE" &
@@ -66,7 +71,7 @@ launch_speechd() {
     export SPEECHD_PID
     local waited
     for waited in $(seq 1 600); do
-        [ -S "$SPEECHD_SOCKET" ] && return 0
+        socket_listens "$SPEECHD_SOCKET" && return 0
         kill -0 "$SPEECHD_PID" 2>/dev/null || break
         sleep 0.05
     done
