@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Speech Dispatcher tests (source it): a private Speech
 # Dispatcher whose only output module records what it is given.
 #
