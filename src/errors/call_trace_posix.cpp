@@ -1,7 +1,5 @@
+#include <dlfcn.h>
 #include <execinfo.h>
-
-#include <cstdlib>
-#include <memory>
 
 #include "errors/call_trace.hpp"
 
@@ -17,15 +15,14 @@ std::vector<void*> capture_call_trace() {
     return std::vector<void*>(frames + kSkipped, frames + count);
 }
 
-std::vector<std::string> describe_call_trace(const std::vector<void*>& trace) {
-    std::vector<std::string> lines;
-    if (trace.empty()) return lines;
-    std::unique_ptr<char*, decltype(&std::free)> symbols(
-        ::backtrace_symbols(trace.data(), static_cast<int>(trace.size())), &std::free);
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        lines.emplace_back(symbols ? symbols.get()[i] : "?");
-    }
-    return lines;
+// The dynamic symbol tables know the exported functions of every library and,
+// since it links with -rdynamic, of the executable; dladdr names a function
+// only when the address lies inside it. Functions of internal linkage have no
+// entry there and stay unnamed.
+std::optional<std::string> symbol_at(const void* address) {
+    Dl_info info{};
+    if (::dladdr(address, &info) == 0 || info.dli_sname == nullptr) return std::nullopt;
+    return std::string(info.dli_sname);
 }
 
 }  // namespace errors

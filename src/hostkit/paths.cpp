@@ -4,6 +4,7 @@
 
 #include "platform/executable_path.hpp"
 #include "platform/os_name.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace hostkit::paths {
 namespace {
@@ -31,8 +32,9 @@ const Facts& facts() {
 }
 
 std::string folder_of(const std::string& path) {
-    const std::filesystem::path absolute = std::filesystem::absolute(path).lexically_normal();
-    return absolute.parent_path().string();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(platform::path_from_utf8(path)).lexically_normal();
+    return platform::utf8_of(absolute.parent_path());
 }
 
 }  // namespace

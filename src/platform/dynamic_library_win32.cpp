@@ -2,34 +2,34 @@
 
 #include "errors/error_kinds.hpp"
 #include "platform/dynamic_library.hpp"
-#include "unicode/utf_conversion.hpp"
+#include "platform/error_text_win32.hpp"
+#include "platform/library_word_size.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace platform {
 namespace {
 
-std::string system_message(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length > 0 && buffer != nullptr)
-        text = unicode::utf16_to_utf8(
-            std::u16string(reinterpret_cast<const char16_t*>(buffer), length));
-    if (buffer != nullptr) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return "[WinError " + std::to_string(code) + "] " + text;
+// Why a library the system calls "bad EXE format" cannot load, when its
+// header tells: it is built for the other word size.
+std::string word_size_reason(const std::string& path) {
+    const auto library = library_word_size(path);
+    if (!library || *library == program_word_size()) return {};
+    const std::string wanted = std::to_string(program_word_size()) + "-bit";
+    return " The file is a " + std::to_string(*library) + "-bit library; this program is " +
+           wanted + " and needs a " + wanted + " one.";
 }
 
 }  // namespace
 
 LibraryHandle open_library(const std::string& path) {
-    const std::u16string wide = unicode::utf8_to_utf16(path);
-    HMODULE module = ::LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.c_str()));
-    if (module == nullptr)
-        throw errors::OSError("cannot load library '" + path +
-                              "': " + system_message(::GetLastError()));
+    HMODULE module = ::LoadLibraryW(path_from_utf8(path).c_str());
+    if (module == nullptr) {
+        const DWORD code = ::GetLastError();
+        std::string message =
+            "cannot load library '" + path + "': " + windows_error_text(code, {path});
+        if (code == ERROR_BAD_EXE_FORMAT) message += word_size_reason(path);
+        throw errors::OSError(message);
+    }
     return module;
 }
 

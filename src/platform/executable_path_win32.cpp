@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "errors/error_kinds.hpp"
+#include "platform/error_text_win32.hpp"
 #include "platform/executable_path.hpp"
-#include "unicode/utf_conversion.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace platform {
 
@@ -14,11 +15,10 @@ std::string executable_path() {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
-            throw errors::OSError("cannot locate the running executable (error " +
-                                  std::to_string(::GetLastError()) + ")");
+            throw errors::OSError("cannot locate the running executable: " +
+                                  windows_error_text(::GetLastError()));
         if (length < buffer.size())
-            return unicode::utf16_to_utf8(
-                std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length));
+            return utf8_of(std::filesystem::path(std::wstring(buffer.data(), length)));
         buffer.resize(buffer.size() * 2);
     }
 }

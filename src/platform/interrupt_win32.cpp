@@ -4,6 +4,7 @@
 #include <string>
 
 #include "errors/error_kinds.hpp"
+#include "platform/error_text_win32.hpp"
 #include "platform/interrupt.hpp"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -46,8 +47,8 @@ HANDLE wait_timer() {
 void install_interrupt_handler() {
     g_interrupt_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (g_interrupt_event == nullptr || !::SetConsoleCtrlHandler(on_console_event, TRUE))
-        throw errors::OSError("cannot install the Ctrl+C handler (error " +
-                              std::to_string(::GetLastError()) + ")");
+        throw errors::OSError("cannot install the Ctrl+C handler: " +
+                              platform::windows_error_text(::GetLastError()));
 }
 
 void raise_if_interrupted() {

@@ -1,6 +1,7 @@
 // pointer_herald: speaks the mouse pointer's position each time it changes.
-#include <iostream>
+#include <sstream>
 
+#include "platform/standard_error.hpp"
 #include "pointer_herald/announcer.hpp"
 #include "pointer_herald/error_report.hpp"
 
@@ -8,7 +9,9 @@ int main() {
     try {
         return pointer_herald::run_announcer();
     } catch (...) {
-        pointer_herald::report_current_exception(std::cerr);
+        std::ostringstream report;
+        pointer_herald::report_current_exception(report);
+        platform::write_standard_error(report.str());
         return 1;
     }
 }

@@ -4,22 +4,25 @@
 
 #include "hostkit/paths.hpp"
 #include "nativegate/library_loader.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace vox_relay {
 
 std::string client_library_path(const std::string& libname) {
     namespace fs = std::filesystem;
+    using platform::path_from_utf8;
+    const fs::path name = path_from_utf8(libname);
     const fs::path first =
         hostkit::paths::is_frozen()
-            ? fs::path(hostkit::paths::embedded_data_path()) / "vox_relay" / "lib" / libname
-            : fs::path(hostkit::paths::module_path()) / "lib" / libname;
+            ? path_from_utf8(hostkit::paths::embedded_data_path()) / "vox_relay" / "lib" / name
+            : path_from_utf8(hostkit::paths::module_path()) / "lib" / name;
     std::error_code error;
     if (!fs::exists(first, error)) {
-        const fs::path second =
-            fs::path(hostkit::paths::embedded_data_path()) / "lib" / "vox_relay" / "lib" / libname;
-        if (fs::exists(second, error)) return second.string();
+        const fs::path second = path_from_utf8(hostkit::paths::embedded_data_path()) / "lib" /
+                                "vox_relay" / "lib" / name;
+        if (fs::exists(second, error)) return platform::utf8_of(second);
     }
-    return first.string();
+    return platform::utf8_of(first);
 }
 
 std::shared_ptr<nativegate::NativeLibrary> load_library(const std::string& libname, bool cdll) {

@@ -5,6 +5,7 @@
 # start when the client library is missing.
 #
 # Usage: windows_nvda_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
+#        <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,14 +15,19 @@ source "$here/lib/scratch.sh"
 source "$here/lib/program.sh"
 # shellcheck source=lib/xvfb.sh
 source "$here/lib/xvfb.sh"
-[ $# -eq 2 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll>"
+# shellcheck source=lib/wine.sh
+source "$here/lib/wine.sh"
+# shellcheck source=lib/call_log.sh
+source "$here/lib/call_log.sh"
+[ $# -eq 4 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
 fake_library=$(realpath "$2")
+# The other client libraries the 64-bit program needs; their readers are not running.
+fake_pc_talker=$(realpath "$3")
+fake_zdsr=$(realpath "$4")
 
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$fake_library" ] || fail "no fake client library at $fake_library"
-wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Generous: the first start of a Wine prefix takes seconds.
 readonly START_TIMEOUT=90
@@ -33,72 +39,27 @@ readonly PROGRAM_EXIT_POLL=0.1
 make_scratch_dir pointer_herald-e2e
 start_xvfb
 
-# A fresh prefix for this run, copied from the template prefix the Wine test
-# runner keeps (and made here, under the same lock, when it does not exist yet).
-template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
-{
-    flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
-    if [ ! -f "$template/.ready" ]; then
-        rm -rf "$template"
-        WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
-            fail "wineboot could not initialise $template"
-        WINEPREFIX="$template" timeout 60 wineserver -w
-        touch "$template/.ready"
-    fi
-} 9>"$template.lock"
-# Its Wine server is stopped at exit.
-stop_wine_prefix() {
-    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
-}
-mkdir "$work/prefix"
-on_exit stop_wine_prefix
-cp -a "$template/." "$work/prefix/"
-rm -f "$work/prefix/.ready"
-export WINEPREFIX="$work/prefix"
+start_wine_prefix
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
 mkdir -p "$app/vox_relay/lib"
 cp "$program" "$app/pointer_herald.exe"
 cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
+cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
+cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
+export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
+unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
 
 log="$work/nvda.log"
-# The fake library opens the log through the Windows file API: Z: is the Unix root.
-FAKE_NVDA_LOG="Z:${log//\//\\}"
+# The fake library opens the log through the Windows file API.
+FAKE_NVDA_LOG=$(windows_path "$log")
 export FAKE_NVDA_LOG
 unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
-
-log_lines() {
-    if [ -f "$log" ]; then wc -l <"$log"; else echo 0; fi
-}
-
-# Waits until the log holds at least $1 lines, for at most $2 seconds.
-wait_for_log_lines() {
-    local want=$1 deadline=$((SECONDS + $2))
-    while [ "$(log_lines)" -lt "$want" ]; do
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended early; stderr: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "waited $2 s for $want log lines; log: $(cat "$log" 2>/dev/null)"
-        sleep 0.1
-    done
-}
-
-# Asserts that log lines $1.. are exactly the remaining arguments, nothing more.
-expect_log_from() {
-    local first=$1
-    shift
-    local expected actual
-    expected=$(printf '%s\n' "$@")
-    actual=$(tail -n +"$first" "$log")
-    [ "$actual" = "$expected" ] ||
-        fail "log from line $first:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
-}
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
 }
-
-# Standard output without the carriage returns of the console's text mode.
-stdout_text() { tr -d '\r' <"$work/out"; }
 
 # Starts the program, the pointer at $1 $2 (away from 0, 0, the position the
 # program assumes before its first reading, so that the first reading is
@@ -117,46 +78,46 @@ expect_orderly_stop() {
 
 # --- Speaking through NVDA ---------------------------------------------------
 start_at 10 10
-wait_for_log_lines 3 "$START_TIMEOUT"
-expect_log_from 1 testIfRunning cancelSpeech "speakText 10, 10"
+wait_for_log_lines "$log" 3 "$START_TIMEOUT"
+expect_calls_from "$log" 1 testIfRunning cancelSpeech "speakText 10, 10"
 
 move_pointer 101 200
-wait_for_log_lines 6 "$SPEAK_TIMEOUT"
-expect_log_from 4 testIfRunning cancelSpeech "speakText 101, 200"
+wait_for_log_lines "$log" 6 "$SPEAK_TIMEOUT"
+expect_calls_from "$log" 4 testIfRunning cancelSpeech "speakText 101, 200"
 
 # At rest nothing is said and NVDA is not even asked: the next move is the
 # very next thing NVDA hears.
 move_pointer 102 200
-wait_for_log_lines 9 "$SPEAK_TIMEOUT"
-expect_log_from 4 testIfRunning cancelSpeech "speakText 101, 200" \
+wait_for_log_lines "$log" 9 "$SPEAK_TIMEOUT"
+expect_calls_from "$log" 4 testIfRunning cancelSpeech "speakText 101, 200" \
     testIfRunning cancelSpeech "speakText 102, 200"
 
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 expect_orderly_stop "NVDA running"
-[ "$(log_lines)" -eq 9 ] || fail "NVDA was called while stopping: $(cat "$log")"
+[ "$(log_lines "$log")" -eq 9 ] || fail "NVDA was called while stopping: $(cat "$log")"
 echo "ok: each move spoken once through NVDA; Ctrl+C stops in order"
 
 # --- NVDA not running: it is asked at each move, and nothing is spoken ------
 FAKE_NVDA_RUNNING=1 start_at 20 20
-wait_for_log_lines 1 "$START_TIMEOUT"
+wait_for_log_lines "$log" 1 "$START_TIMEOUT"
 move_pointer 300 400
-wait_for_log_lines 2 "$SPEAK_TIMEOUT"
+wait_for_log_lines "$log" 2 "$SPEAK_TIMEOUT"
 move_pointer 301 400
-wait_for_log_lines 3 "$SPEAK_TIMEOUT"
-expect_log_from 1 testIfRunning testIfRunning testIfRunning
+wait_for_log_lines "$log" 3 "$SPEAK_TIMEOUT"
+expect_calls_from "$log" 1 testIfRunning testIfRunning testIfRunning
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 expect_orderly_stop "NVDA not running"
 echo "ok: NVDA not running is asked at each move and hears nothing"
 
 # --- NVDA's speakText does not return ---------------------------------------
 release="$work/release-speakText"
-FAKE_NVDA_BLOCK_UNTIL="Z:${release//\//\\}"
+FAKE_NVDA_BLOCK_UNTIL=$(windows_path "$release")
 export FAKE_NVDA_BLOCK_UNTIL
 
 # One Ctrl+C waits for the call to return, then stops in order.
 rm -f "$release"
 start_at 30 30
-wait_for_log_lines 3 "$START_TIMEOUT"
+wait_for_log_lines "$log" 3 "$START_TIMEOUT"
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 kill -0 "$program_pid" 2>/dev/null ||
     fail "one Ctrl+C during a held-up speakText ended the program; stderr: $(cat "$work/err")"
@@ -169,7 +130,7 @@ echo "ok: Ctrl+C during a held-up call stops in order once the call returns"
 # which the process status keeps the low byte.
 rm -f "$release"
 start_at 40 40
-wait_for_log_lines 3 "$START_TIMEOUT"
+wait_for_log_lines "$log" 3 "$START_TIMEOUT"
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 wait_for_exit "$EXIT_TIMEOUT"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/os_name.hpp"
 #include "test_support.hpp"
@@ -18,12 +17,11 @@ TEST(FindDatafiles, NamesTheClientLibrariesOnWindowsOnly) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].first, "vox_relay\\lib");
     const auto& files = found[0].second;
-    const auto folder = test_support::program_folder() / "vox_relay" / "lib";
     for (const char* name : {"nvdaControllerClient32.dll", "nvdaControllerClient64.dll"}) {
-        EXPECT_NE(std::find(files.begin(), files.end(), (folder / name).string()), files.end())
-            << name;
+        const std::string path = test_support::in_program_folder({"vox_relay", "lib", name});
+        EXPECT_NE(std::find(files.begin(), files.end(), path), files.end()) << path;
     }
-    for (const auto& file : files) EXPECT_EQ(std::filesystem::path(file).extension(), ".dll");
+    for (const auto& file : files) EXPECT_TRUE(file.ends_with(".dll")) << file;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using nativegate::Bytes;
 using test_support::FakeNvda;
 
 std::string fake_path(const char* file = "nvdaControllerClient64.dll") {
-    return (test_support::program_folder() / "vox_relay" / "lib" / file).string();
+    return test_support::in_program_folder({"vox_relay", "lib", file});
 }
 
 TEST(LibraryLoader, OneLibraryObjectPerPathAndLoader) {
@@ -32,24 +32,26 @@ TEST(LibraryLoader, OneLibraryObjectPerPathAndLoader) {
 TEST(LibraryLoader, KeysTheCacheByTheExactPathText) {
     auto& loader = nativegate::standard_loader();
     const std::string spelled_otherwise =
-        (test_support::program_folder() / "vox_relay" / "." / "lib" / "nvdaControllerClient64.dll")
-            .string();
+        test_support::in_program_folder({"vox_relay", ".", "lib", "nvdaControllerClient64.dll"});
     EXPECT_NE(loader.load(spelled_otherwise), loader.load(fake_path()));
 }
 
 TEST(LibraryLoader, FailedLoadRaisesOSErrorAndIsNotRemembered) {
     auto& loader = nativegate::standard_loader();
-    const auto path = test_support::program_folder() / "late_arrival.dll";
-    std::filesystem::remove(path);
-    EXPECT_THROW(loader.load(path.string()), errors::OSError);
-    std::filesystem::copy_file(fake_path(), path);
-    EXPECT_NO_THROW(loader.load(path.string()));
+    const std::string path = test_support::in_program_folder({"late_arrival.dll"});
+    std::filesystem::remove(test_support::program_folder() / "late_arrival.dll");
+    EXPECT_THROW(loader.load(path), errors::OSError);
+    std::filesystem::copy_file(
+        test_support::program_folder() / "vox_relay" / "lib" / "nvdaControllerClient64.dll",
+        test_support::program_folder() / "late_arrival.dll");
+    EXPECT_NO_THROW(loader.load(path));
 }
 
 TEST(LibraryLoader, FileThatIsNoLibraryRaisesOSError) {
-    const auto path = test_support::program_folder() / "not_a_library.dll";
-    std::ofstream(path) << "plain text";
-    EXPECT_THROW(nativegate::c_loader().load(path.string()), errors::OSError);
+    std::ofstream(test_support::program_folder() / "not_a_library.dll") << "plain text";
+    EXPECT_THROW(
+        nativegate::c_loader().load(test_support::in_program_folder({"not_a_library.dll"})),
+        errors::OSError);
 }
 
 TEST(NativeLibrary, MissingExportIsAnAttributeLookupErrorAtTheCall) {

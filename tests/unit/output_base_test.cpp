@@ -51,7 +51,8 @@ TEST(OutputConstruction, ChoosesTheLibraryForTheWordSize) {
             EXPECT_EQ(output.lib(), nullptr);
         } else {
             ASSERT_NE(output.lib(), nullptr);
-            EXPECT_EQ(std::filesystem::path(output.lib()->path()).filename().string(), *c.loaded);
+            EXPECT_EQ(output.lib()->path(),
+                      test_support::in_program_folder({"vox_relay", "lib", *c.loaded}));
         }
     }
 }

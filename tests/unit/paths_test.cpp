@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "hostkit/paths.hpp"
 #include "platform/os_name.hpp"
 #include "test_support.hpp"
@@ -10,15 +8,22 @@ namespace {
 
 namespace paths = hostkit::paths;
 
+#ifdef _WIN32
+constexpr const char* kTestProgram = "unit_tests.exe";
+#else
+constexpr const char* kTestProgram = "unit_tests";
+#endif
+
 TEST(Paths, AllLocationsNameTheProgramFolder) {
-    const auto folder = test_support::program_folder().string();
+    const std::string folder = test_support::program_folder_text();
     EXPECT_TRUE(paths::is_frozen());
     EXPECT_FALSE(paths::is_self_extracting());
     EXPECT_FALSE(paths::is_interactive());
+    EXPECT_EQ(paths::get_executable(), test_support::in_program_folder({kTestProgram}));
+    EXPECT_EQ(paths::get_module(), test_support::in_program_folder({kTestProgram}));
     EXPECT_EQ(paths::executable_directory(), folder);
     EXPECT_EQ(paths::app_path(), folder);
     EXPECT_EQ(paths::embedded_data_path(), folder);
-    EXPECT_EQ(std::filesystem::path(paths::get_executable()).parent_path().string(), folder);
     EXPECT_EQ(paths::module_path(), folder);
 }
 

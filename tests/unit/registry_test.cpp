@@ -28,15 +28,21 @@ TEST(Registry, StableSortByPriority) {
               (std::vector<std::string>{"C", "F", "A", "D", "E", "B"}));
 }
 
-TEST(Registry, BackendsOfThisSystemInRegistrationOrder) {
+TEST(Registry, BackendsOfThisSystemInRegistrationAndPriorityOrder) {
 #if defined(_WIN32)
-    const std::vector<std::string> expected = {"NVDA"};
+    const std::vector<std::string> registered = {"NVDA", "System Access", "Dolphin", "PC Talker",
+                                                 "ZDSR"};
+    const std::vector<std::string> tried = {"System Access", "NVDA", "Dolphin", "PC Talker",
+                                            "ZDSR"};
 #elif defined(__linux__)
-    const std::vector<std::string> expected = {"Linux Speech Dispatcher", "Linux ESpeak"};
+    const std::vector<std::string> registered = {"Linux Speech Dispatcher", "Linux ESpeak"};
+    const std::vector<std::string> tried = registered;
 #else
-    const std::vector<std::string> expected = {};
+    const std::vector<std::string> registered = {};
+    const std::vector<std::string> tried = {};
 #endif
-    EXPECT_EQ(names(registered_backends()), expected);
+    EXPECT_EQ(names(registered_backends()), registered);
+    EXPECT_EQ(names(vox_relay::get_output_classes()), tried);
 }
 
 TEST(Registry, GetOutputClassesServesTheRunningSystemAnewEachCall) {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "hostkit/paths.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,10 +17,46 @@
 
 namespace test_support {
 
-// The program folder, as the program itself works it out.
-inline std::filesystem::path program_folder() {
-    return std::filesystem::path(hostkit::paths::app_path());
+// UTF-8 text from a u8"" literal.
+inline std::string text_of(std::u8string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
+
+// The separator of the paths the program reports.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// The program folder (the folder of the test programs) as the build names it
+// (PH_TEST_PROGRAM_FOLDER), spelled as the program must report it: the Windows
+// test programs run under Wine, where the Unix path /a/b is the drive path Z:\a\b.
+inline std::string program_folder_text() {
+    const std::string folder = PH_TEST_PROGRAM_FOLDER;
+#ifdef _WIN32
+    std::string drive_path = "Z:";
+    for (const char c : folder) drive_path += c == '/' ? '\\' : c;
+    return drive_path;
+#else
+    return folder;
+#endif
+}
+
+// The text of the path `parts` inside the program folder.
+inline std::string in_program_folder(std::initializer_list<std::string_view> parts) {
+    std::string path = program_folder_text();
+    for (const auto part : parts) (path += kSeparator) += part;
+    return path;
+}
+
+// The path that the UTF-8 text `text` names, for the tests' own file
+// operations; made by the standard library, not by the program's conversion.
+inline std::filesystem::path path_of(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+inline std::filesystem::path program_folder() { return path_of(program_folder_text()); }
 
 // Sets a variable of the process environment as every module of the process
 // sees it (on Windows the C runtimes of the exe and a DLL are separate).
@@ -45,7 +81,7 @@ class FakeNvda {
     explicit FakeNvda(const std::string& log_name = "fake_nvda_calls.log")
         : log_(program_folder() / log_name) {
         std::filesystem::remove(log_);
-        set_environment("FAKE_NVDA_LOG", log_.string());
+        set_environment("FAKE_NVDA_LOG", in_program_folder({log_name}));
         running(0);
         set_environment("FAKE_NVDA_RESULT", "0");
     }

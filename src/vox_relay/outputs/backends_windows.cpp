@@ -1,9 +1,22 @@
+#include "vox_relay/outputs/dolphin.hpp"
 #include "vox_relay/outputs/nvda.hpp"
+#include "vox_relay/outputs/pc_talker.hpp"
 #include "vox_relay/outputs/registry.hpp"
+#include "vox_relay/outputs/system_access.hpp"
+#include "vox_relay/outputs/zdsr.hpp"
 
 namespace vox_relay::outputs {
 
 // The Windows back-ends, in registration order.
-std::vector<OutputClass> registered_backends() { return {output_class<NVDA>()}; }
+std::vector<OutputClass> registered_backends() {
+    return {
+        output_class<NVDA>(),
+        // JAWS, SAPI 5 and Window-Eyes, in that order, take their places here.
+        output_class<SystemAccess>(),
+        output_class<Dolphin>(),
+        output_class<PCTalker>(),
+        output_class<ZDSR>(),
+    };
+}
 
 }  // namespace vox_relay::outputs

@@ -69,6 +69,14 @@ void Output::silence() {
     throw errors::AttributeLookupError("'" + settings().name + "' output has no silence");
 }
 
+int Output::call_lib(const std::string& export_name, const std::vector<nativegate::Arg>& args) {
+    if (!lib_)
+        throw errors::AttributeLookupError("'" + settings().name +
+                                           "' output has no client library loaded, so no '" +
+                                           export_name + "'");
+    return lib_->call(export_name, args);
+}
+
 std::string Output::representation() const { return "<" + settings().name + " output>"; }
 
 }  // namespace vox_relay::outputs

@@ -73,6 +73,12 @@ class Output {
     struct LoadsNothing {};
     explicit Output(LoadsNothing) {}
 
+    // Calls the export `export_name` of the loaded client library. With no
+    // library loaded (a back-end that names only a 32-bit library, in a 64-bit
+    // process) the export cannot be found: AttributeLookupError, as for an
+    // export the library lacks.
+    int call_lib(const std::string& export_name, const std::vector<nativegate::Arg>& args = {});
+
     // Short text that identifies the object in messages.
     std::string representation() const;
 

@@ -21,23 +21,23 @@ NVDA::NVDA() : Output(class_settings()) {}
 
 bool NVDA::is_active() {
     try {
-        return lib()->call("nvdaController_testIfRunning") == 0;
+        return call_lib("nvdaController_testIfRunning") == 0;
     } catch (...) {
         return false;
     }
 }
 
 std::optional<bool> NVDA::braille(const std::string& text, const Options&) {
-    lib()->call("nvdaController_brailleMessage", {text});
+    call_lib("nvdaController_brailleMessage", {text});
     return std::nullopt;
 }
 
 std::optional<bool> NVDA::speak(const std::string& text, bool interrupt) {
     if (interrupt) silence();
-    lib()->call("nvdaController_speakText", {text});
+    call_lib("nvdaController_speakText", {text});
     return std::nullopt;
 }
 
-void NVDA::silence() { lib()->call("nvdaController_cancelSpeech"); }
+void NVDA::silence() { call_lib("nvdaController_cancelSpeech"); }
 
 }  // namespace vox_relay::outputs

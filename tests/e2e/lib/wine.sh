@@ -1,0 +1,47 @@
+# shellcheck shell=bash
+# work is set by make_scratch_dir (scratch.sh).
+# shellcheck disable=SC2154
+# Shared by the end-to-end scripts that run the Windows build (source it after
+# scratch.sh).
+#
+#   start_wine_prefix       makes $work/prefix a fresh Wine prefix, copied from
+#                           the template prefix the Wine test runner keeps (and
+#                           made here, under the same lock, when it does not
+#                           exist yet); exports WINEPREFIX, WINEDEBUG and
+#                           WINEDLLOVERRIDES and sets wine_cmd. Its Wine server
+#                           is stopped when the script exits.
+#   windows_path PATH       the Windows spelling of a Unix path: under Wine,
+#                           drive Z: is the Unix root.
+
+start_wine_prefix() {
+    wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    local template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
+    {
+        flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
+        if [ ! -f "$template/.ready" ]; then
+            rm -rf "$template"
+            WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
+                fail "wineboot could not initialise $template"
+            WINEPREFIX="$template" timeout 60 wineserver -w
+            touch "$template/.ready"
+        fi
+    } 9>"$template.lock"
+    mkdir "$work/prefix"
+    on_exit stop_wine_prefix
+    cp -a "$template/." "$work/prefix/"
+    rm -f "$work/prefix/.ready"
+    export WINEPREFIX="$work/prefix"
+}
+
+stop_wine_prefix() {
+    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
+}
+
+windows_path() {
+    local path=$1
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+# Standard output without the carriage returns of the console's text mode.
+stdout_text() { tr -d '\r' <"$work/out"; }
