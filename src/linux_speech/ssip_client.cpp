@@ -1,32 +1,14 @@
 #include "linux_speech/ssip_client.hpp"
 
-#include <signal.h>
-
+#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <utility>
+
+#include "linux_speech/speechd_events.hpp"
 
 namespace linux_speech {
 namespace {
-
-std::optional<CallbackType> callback_type(SPDNotificationType state) {
-    switch (state) {
-        case SPD_EVENT_BEGIN:
-            return CallbackType::BEGIN;
-        case SPD_EVENT_END:
-            return CallbackType::END;
-        case SPD_EVENT_INDEX_MARK:
-            return CallbackType::INDEX_MARK;
-        case SPD_EVENT_CANCEL:
-            return CallbackType::CANCEL;
-        case SPD_EVENT_PAUSE:
-            return CallbackType::PAUSE;
-        case SPD_EVENT_RESUME:
-            return CallbackType::RESUME;
-    }
-    return std::nullopt;
-}
 
 std::optional<SPDNotification> notification(CallbackType type) {
     switch (type) {
@@ -46,86 +28,6 @@ std::optional<SPDNotification> notification(CallbackType type) {
     return std::nullopt;
 }
 
-bool is_last_event(CallbackType type) {
-    return type == CallbackType::END || type == CallbackType::CANCEL;
-}
-
-// Which callback wants the events of which message. libspeechd's callbacks
-// carry no user data, only the message id, so the association lives here.
-// An event may arrive before spd_say has returned the id: it is kept until
-// the message is registered, then delivered. Callbacks run under the lock,
-// which keeps the events of one message in order; they must not call back
-// into the client.
-class MessageRegistry {
-  public:
-    static MessageRegistry& instance() {
-        static MessageRegistry registry;
-        return registry;
-    }
-
-    void add(const void* owner, size_t message_id, SpeechCallback callback,
-             std::vector<CallbackType> event_types) {
-        std::lock_guard lock(mutex_);
-        Listener listener{owner, std::move(callback), std::move(event_types)};
-        const auto early = early_.find(message_id);
-        if (early != early_.end()) {
-            const std::vector<CallbackType> events = std::move(early->second);
-            early_.erase(early);
-            for (const CallbackType type : events) {
-                if (deliver(listener, type)) return;
-            }
-        }
-        listeners_.emplace(message_id, std::move(listener));
-    }
-
-    void dispatch(size_t message_id, CallbackType type) {
-        std::lock_guard lock(mutex_);
-        const auto found = listeners_.find(message_id);
-        if (found == listeners_.end()) {
-            // Ids rise; the oldest unclaimed events are those of failed requests.
-            if (early_.size() >= kMaxEarly) early_.erase(early_.begin());
-            early_[message_id].push_back(type);
-            return;
-        }
-        if (deliver(found->second, type)) listeners_.erase(found);
-    }
-
-    // Drops the listeners of a connection that has closed.
-    void forget(const void* owner) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(listeners_,
-                      [owner](const auto& entry) { return entry.second.owner == owner; });
-    }
-
-  private:
-    struct Listener {
-        const void* owner;
-        SpeechCallback callback;
-        std::vector<CallbackType> event_types;
-    };
-    static constexpr size_t kMaxEarly = 64;
-
-    // True when the message has no more events to come.
-    static bool deliver(const Listener& listener, CallbackType type) {
-        for (const CallbackType wanted : listener.event_types) {
-            if (wanted == type) {
-                listener.callback(type);
-                break;
-            }
-        }
-        return is_last_event(type);
-    }
-
-    std::mutex mutex_;
-    std::map<size_t, Listener> listeners_;
-    std::map<size_t, std::vector<CallbackType>> early_;
-};
-
-extern "C" void on_event(size_t message_id, size_t, SPDNotificationType state) {
-    if (const auto type = callback_type(state))
-        MessageRegistry::instance().dispatch(message_id, *type);
-}
-
 std::string without_trailing_line_breaks(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -134,62 +36,100 @@ std::string without_trailing_line_breaks(std::string text) {
 }  // namespace
 
 SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_name)
-    : library_(library) {
-    // A write to a server that has gone must fail, not end the process.
-    ::signal(SIGPIPE, SIG_IGN);
-    char* error = nullptr;
-    // No address: libspeechd takes it from SPEECHD_ADDRESS or the default.
-    // Autospawn starts the user's server when none runs yet.
-    connection_ =
-        library_.open2(client_name.c_str(), "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
-    if (connection_ == nullptr) {
-        std::string reason = error != nullptr ? error : "";
-        std::free(error);
-        throw SSIPCommunicationError(without_trailing_line_breaks(std::move(reason)));
+    : library_(library), client_name_(client_name) {
+    const auto slot = speechd_events::claim_slot();
+    if (!slot) throw SSIPCommunicationError("too many connections to Speech Dispatcher are open");
+    slot_ = *slot;
+    try {
+        connect();
+    } catch (...) {
+        speechd_events::release_slot(slot_);
+        throw;
     }
-    connection_->callback_begin = on_event;
-    connection_->callback_end = on_event;
-    connection_->callback_cancel = on_event;
-    connection_->callback_pause = on_event;
-    connection_->callback_resume = on_event;
 }
 
 SSIPClient::~SSIPClient() { close(); }
 
-SPDConnection& SSIPClient::connection() {
-    if (connection_ == nullptr)
-        throw SSIPCommunicationError("the connection to Speech Dispatcher is closed");
-    return *connection_;
+void SSIPClient::connect() {
+    char* error = nullptr;
+    // No address: libspeechd takes it from SPEECHD_ADDRESS or the default.
+    // Autospawn starts the user's server when none runs yet.
+    SPDConnection* connection = library_.open2(client_name_.c_str(), "main", nullptr,
+                                               SPD_MODE_THREADED, nullptr, 1, &error);
+    if (connection == nullptr) {
+        std::string reason = error != nullptr ? error : "";
+        std::free(error);
+        throw SSIPCommunicationError(without_trailing_line_breaks(std::move(reason)));
+    }
+    speechd_events::attach(slot_, *connection);
+    if (const char* failure = ask_for(*connection, notified_)) {
+        library_.close(connection);
+        speechd_events::forget(slot_);
+        throw SSIPCommunicationError(failure);
+    }
+    connection_ = connection;
+}
+
+void SSIPClient::disconnect() {
+    if (connection_ == nullptr) return;
+    // Joins libspeechd's thread: no event of this connection arrives after this.
+    library_.close(std::exchange(connection_, nullptr));
+    speechd_events::forget(slot_);
+}
+
+const char* SSIPClient::ask_for(SPDConnection& connection,
+                                const std::vector<CallbackType>& event_types) {
+    for (const CallbackType type : event_types) {
+        const auto wanted = notification(type);
+        if (!wanted) continue;
+        if (library_.set_notification_on(&connection, *wanted) != 0)
+            return "Speech Dispatcher refused to report events";
+    }
+    return nullptr;
+}
+
+void SSIPClient::perform(const Request& request) {
+    if (closed_) throw SSIPCommunicationError("the connection to Speech Dispatcher is closed");
+    if (connection_ != nullptr && request(*connection_) == nullptr) return;
+    // libspeechd tells a broken connection from a refused request only
+    // through its private state. Either way the request failed, and a fresh
+    // connection is the one remedy worth trying.
+    disconnect();
+    connect();
+    if (const char* failure = request(*connection_)) throw SSIPCommunicationError(failure);
 }
 
 void SSIPClient::speak(const std::string& text, SpeechCallback callback,
                        const std::vector<CallbackType>& event_types) {
-    SPDConnection& conn = connection();
-    for (const CallbackType type : event_types) {
-        if (notified_.count(type) != 0) continue;
-        const auto wanted = notification(type);
-        if (!wanted) continue;
-        if (library_.set_notification_on(&conn, *wanted) != 0)
-            throw SSIPCommunicationError("Speech Dispatcher refused to report events");
-        notified_.insert(type);
-    }
-    const int message_id = library_.say(&conn, SPD_TEXT, text.c_str());
-    if (message_id < 0) throw SSIPCommunicationError("Speech Dispatcher did not take the text");
-    MessageRegistry::instance().add(this, static_cast<size_t>(message_id), std::move(callback),
-                                    event_types);
+    perform([&](SPDConnection& connection) -> const char* {
+        std::vector<CallbackType> new_types;
+        for (const CallbackType type : event_types) {
+            if (std::find(notified_.begin(), notified_.end(), type) == notified_.end() &&
+                std::find(new_types.begin(), new_types.end(), type) == new_types.end())
+                new_types.push_back(type);
+        }
+        if (const char* failure = ask_for(connection, new_types)) return failure;
+        notified_.insert(notified_.end(), new_types.begin(), new_types.end());
+        const int message_id = library_.say(&connection, SPD_TEXT, text.c_str());
+        if (message_id < 0) return "Speech Dispatcher did not take the text";
+        speechd_events::listen(slot_, static_cast<std::size_t>(message_id), std::move(callback),
+                               event_types);
+        return nullptr;
+    });
 }
 
 void SSIPClient::cancel() {
-    if (library_.cancel(&connection()) != 0)
-        throw SSIPCommunicationError("Speech Dispatcher did not cancel the speech");
+    perform([this](SPDConnection& connection) -> const char* {
+        return library_.cancel(&connection) == 0 ? nullptr
+                                                 : "Speech Dispatcher did not cancel the speech";
+    });
 }
 
 void SSIPClient::close() {
-    if (connection_ == nullptr) return;
-    // Joins libspeechd's thread: no event arrives after this.
-    library_.close(connection_);
-    connection_ = nullptr;
-    MessageRegistry::instance().forget(this);
+    if (closed_) return;
+    closed_ = true;
+    disconnect();
+    speechd_events::release_slot(slot_);
 }
 
 }  // namespace linux_speech

@@ -1,7 +1,8 @@
 // Our client of Speech Dispatcher's SSIP protocol, over libspeechd.
 #pragma once
 
-#include <set>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ class SSIPCommunicationError : public errors::Error {
     const char* kind() const noexcept override { return "SSIPCommunicationError"; }
 };
 
+// A write to a server that has gone raises SIGPIPE: a program that uses this
+// client ignores it first (platform::ignore_broken_pipes).
 class SSIPClient : public SpeechClient {
   public:
     // Connects to the server at the address the environment names
@@ -29,6 +32,12 @@ class SSIPClient : public SpeechClient {
     SSIPClient(const SSIPClient&) = delete;
     SSIPClient& operator=(const SSIPClient&) = delete;
 
+    // When a request fails (the server was stopped or restarted, or a
+    // reconnection failed before), the client connects once more, the same
+    // way, asks again for the events it asked for before, and repeats the
+    // request there. Only when that fails too does the request throw
+    // SSIPCommunicationError. The listeners of the messages said on the
+    // connection that was given up never hear from them again.
     void speak(const std::string& text, SpeechCallback callback,
                const std::vector<CallbackType>& event_types) override;
     void cancel() override;
@@ -36,11 +45,24 @@ class SSIPClient : public SpeechClient {
     void close() override;
 
   private:
-    SPDConnection& connection();
+    // A request answers null when it succeeded, else what went wrong.
+    using Request = std::function<const char*(SPDConnection&)>;
+    void perform(const Request& request);
+    // Opens connection_ and asks it for the events in notified_.
+    void connect();
+    void disconnect();
+    // Null when the server will report each of `event_types`.
+    const char* ask_for(SPDConnection& connection, const std::vector<CallbackType>& event_types);
 
     const SpeechdLibrary& library_;
+    const std::string client_name_;
     SPDConnection* connection_ = nullptr;
-    std::set<CallbackType> notified_;
+    bool closed_ = false;
+    // The slot of the event routing that connection_ reports to.
+    std::size_t slot_ = 0;
+    // Every event asked for so far, in the order first asked: each new
+    // connection is asked for them.
+    std::vector<CallbackType> notified_;
 };
 
 }  // namespace linux_speech

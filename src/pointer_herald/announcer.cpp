@@ -5,6 +5,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "hostkit/paths.hpp"
+#include "platform/broken_pipe.hpp"
 #include "platform/dll_directory.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/pointer_reader.hpp"
@@ -35,6 +36,9 @@ int run_polling_loop(vox_relay::outputs::Output& speech, const PointerSource& re
 
 int run_announcer() {
     platform::install_interrupt_handler();
+    // A speech server that goes away under a back-end is an error of its
+    // request, not the end of the program.
+    platform::ignore_broken_pipes();
     // Libraries loaded by plain name, and those the readers' client libraries
     // depend on, are also sought in the program folder.
     platform::set_dll_directory(hostkit::paths::app_path());

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/broken_pipe.hpp"
 #include "vox_relay/output_classes.hpp"
 #include "vox_relay/outputs/auto.hpp"
 
@@ -28,6 +29,8 @@ void pause_for(int milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the announcer does: a server that goes away fails a request.
+    platform::ignore_broken_pipes();
     std::string backend;
     bool interrupt = false;
     int silence_after = -1;

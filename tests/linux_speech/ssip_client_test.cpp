@@ -1,0 +1,334 @@
+// Our SSIP client over a stand-in for libspeechd: how it routes the events of
+// each connection, and how it connects again when its server went away.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "linux_speech/speechd_events.hpp"
+#include "linux_speech/ssip_client.hpp"
+
+namespace {
+
+using linux_speech::CallbackType;
+using linux_speech::SSIPClient;
+using linux_speech::SSIPCommunicationError;
+using Lines = std::vector<std::string>;
+using Events = std::vector<CallbackType>;
+
+// Each connection opened is one to a server of its own, freshly started: it
+// numbers its messages from 1 and calls every client 1.
+struct FakeServer {
+    int number;
+    SPDConnection connection{};
+    int next_message = 1;
+    // Every request fails, as once the server has gone.
+    bool gone = false;
+    // It takes the connection but fails each text and each cancel.
+    bool refuses_requests = false;
+};
+
+struct FakeSpeechd {
+    std::vector<std::unique_ptr<FakeServer>> servers;
+    Lines journal;
+    // The reason spd_open2 gives when it cannot connect; none: it connects.
+    std::string refusal;
+    // Servers opened from now on fail each text and each cancel.
+    bool new_servers_refuse = false;
+    // Runs inside spd_say, once the message has its id and before the id is
+    // returned.
+    std::function<void(FakeServer&, int)> during_say;
+
+    FakeServer& server_of(SPDConnection* connection) {
+        for (auto& server : servers) {
+            if (&server->connection == connection) return *server;
+        }
+        ADD_FAILURE() << "a call on a connection that was never opened";
+        std::abort();
+    }
+};
+
+FakeSpeechd& fake() {
+    static FakeSpeechd instance;
+    return instance;
+}
+
+std::string on(const FakeServer& server) { return " #" + std::to_string(server.number); }
+
+SPDConnection* fake_open2(const char* client_name, const char* connection_name,
+                          const char* user_name, SPDConnectionMode mode,
+                          const SPDConnectionAddress* address, int autospawn, char** error) {
+    fake().journal.push_back(std::string("open '") + client_name + "' " + connection_name +
+                             (user_name == nullptr ? " no-user" : " user") +
+                             (mode == SPD_MODE_THREADED ? " threaded" : " single") +
+                             (address == nullptr ? " default-address" : " address") +
+                             (autospawn != 0 ? " autospawn" : ""));
+    if (!fake().refusal.empty()) {
+        *error = strdup(fake().refusal.c_str());
+        return nullptr;
+    }
+    auto& servers = fake().servers;
+    servers.push_back(std::make_unique<FakeServer>());
+    servers.back()->number = static_cast<int>(servers.size());
+    servers.back()->refuses_requests = fake().new_servers_refuse;
+    return &servers.back()->connection;
+}
+
+void fake_close(SPDConnection* connection) {
+    fake().journal.push_back("close" + on(fake().server_of(connection)));
+}
+
+int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) {
+    FakeServer& server = fake().server_of(connection);
+    fake().journal.push_back(std::string("say") + on(server) +
+                             (priority == SPD_TEXT ? " text " : " other ") + text);
+    if (server.gone || server.refuses_requests) return -1;
+    const int message_id = server.next_message++;
+    if (fake().during_say) fake().during_say(server, message_id);
+    return message_id;
+}
+
+int fake_cancel(SPDConnection* connection) {
+    FakeServer& server = fake().server_of(connection);
+    fake().journal.push_back("cancel" + on(server));
+    return server.gone || server.refuses_requests ? -1 : 0;
+}
+
+int fake_set_notification_on(SPDConnection* connection, SPDNotification notification) {
+    FakeServer& server = fake().server_of(connection);
+    const char* name = notification == SPD_BEGIN    ? "begin"
+                       : notification == SPD_END    ? "end"
+                       : notification == SPD_CANCEL ? "cancel"
+                                                    : "other";
+    fake().journal.push_back("notify" + on(server) + " " + name);
+    return server.gone ? -1 : 0;
+}
+
+// What libspeechd's thread does with an event the server sent.
+void report(FakeServer& server, int message_id, SPDNotificationType state) {
+    const SPDConnection& c = server.connection;
+    const SPDCallback callback = state == SPD_EVENT_BEGIN    ? c.callback_begin
+                                 : state == SPD_EVENT_END    ? c.callback_end
+                                 : state == SPD_EVENT_CANCEL ? c.callback_cancel
+                                 : state == SPD_EVENT_PAUSE  ? c.callback_pause
+                                                             : c.callback_resume;
+    ASSERT_NE(callback, nullptr);
+    callback(static_cast<std::size_t>(message_id), 1, state);
+}
+
+const std::vector<CallbackType> kBeginCancelEnd = {CallbackType::BEGIN, CallbackType::CANCEL,
+                                                   CallbackType::END};
+Lines asks_for_events_on(int server) {
+    const std::string n = " #" + std::to_string(server) + " ";
+    return {"notify" + n + "begin", "notify" + n + "cancel", "notify" + n + "end"};
+}
+
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class SSIPClientOverFake : public testing::Test {
+  protected:
+    void SetUp() override { fake() = FakeSpeechd{}; }
+
+    // Speaks `text` and gathers the events handed to its callback.
+    static void speak(SSIPClient& client, const std::string& text, Events& heard,
+                      const std::vector<CallbackType>& event_types = kBeginCancelEnd) {
+        client.speak(
+            text, [&heard](CallbackType type) { heard.push_back(type); }, event_types);
+    }
+
+    const linux_speech::SpeechdLibrary library_{fake_open2, fake_close, fake_say, fake_cancel,
+                                                fake_set_notification_on};
+    const std::string kOpen = "open '' main no-user threaded default-address autospawn";
+};
+
+TEST_F(SSIPClientOverFake, EventsReportedBeforeSayReturnsReachTheCallback) {
+    SSIPClient client(library_, "");
+    fake().during_say = [](FakeServer& server, int message_id) {
+        report(server, message_id, SPD_EVENT_BEGIN);
+        report(server, message_id, SPD_EVENT_PAUSE);  // not asked for
+        report(server, message_id, SPD_EVENT_END);
+    };
+    Events first, second;
+    speak(client, "101, 200", first);
+    EXPECT_EQ(first, (Events{CallbackType::BEGIN, CallbackType::END}));
+    // A message whose events come after spd_say returned.
+    fake().during_say = nullptr;
+    speak(client, "101, 201", second);
+    FakeServer& server = *fake().servers.at(0);
+    report(server, 2, SPD_EVENT_BEGIN);
+    report(server, 2, SPD_EVENT_CANCEL);
+    report(server, 2, SPD_EVENT_END);  // after its last event: nobody listens
+    EXPECT_EQ(second, (Events{CallbackType::BEGIN, CallbackType::CANCEL}));
+    EXPECT_EQ(
+        fake().journal,
+        joined({{kOpen}, asks_for_events_on(1), {"say #1 text 101, 200", "say #1 text 101, 201"}}));
+}
+
+TEST_F(SSIPClientOverFake, TwoConnectionsWithEqualMessageIdsHearOnlyTheirOwnEvents) {
+    SSIPClient a(library_, "");
+    SSIPClient b(library_, "");
+    Events heard_by_a, heard_by_b;
+    speak(a, "101, 200", heard_by_a);
+    speak(b, "101, 201", heard_by_b);
+    FakeServer& server_a = *fake().servers.at(0);
+    FakeServer& server_b = *fake().servers.at(1);
+    // Both servers called the message 1 and the client 1.
+    report(server_b, 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(heard_by_a, Events{});
+    EXPECT_EQ(heard_by_b, Events{CallbackType::BEGIN});
+    report(server_a, 1, SPD_EVENT_BEGIN);
+    report(server_a, 1, SPD_EVENT_END);
+    EXPECT_EQ(heard_by_a, (Events{CallbackType::BEGIN, CallbackType::END}));
+    EXPECT_EQ(heard_by_b, Events{CallbackType::BEGIN});
+    // An event for a message one connection has not claimed yet waits there.
+    fake().during_say = [&](FakeServer& server, int message_id) {
+        if (&server == &server_b) report(server_a, message_id, SPD_EVENT_BEGIN);
+    };
+    Events second_of_b;
+    speak(b, "101, 202", second_of_b);
+    EXPECT_EQ(second_of_b, Events{});
+    Events second_of_a;
+    speak(a, "101, 203", second_of_a);
+    EXPECT_EQ(second_of_a, Events{CallbackType::BEGIN});
+}
+
+TEST_F(SSIPClientOverFake, ARequestOnABrokenConnectionConnectsAgainOnceAndRetries) {
+    SSIPClient client(library_, "pointer");
+    Events old_text, new_text;
+    speak(client, "101, 200", old_text);
+    fake().servers.at(0)->gone = true;
+    speak(client, "101, 201", new_text);
+    const std::string open = "open 'pointer' main no-user threaded default-address autospawn";
+    EXPECT_EQ(fake().journal,
+              joined({{open},
+                      asks_for_events_on(1),
+                      {"say #1 text 101, 200", "say #1 text 101, 201", "close #1", open},
+                      asks_for_events_on(2),
+                      {"say #2 text 101, 201"}}));
+    // The new server's message 1 is the new text, not the one said before.
+    report(*fake().servers.at(1), 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(new_text, Events{CallbackType::BEGIN});
+    EXPECT_EQ(old_text, Events{});
+
+    // Cancelling does the same.
+    fake().journal.clear();
+    fake().servers.at(1)->gone = true;
+    client.cancel();
+    EXPECT_EQ(fake().journal,
+              joined({{"cancel #2", "close #2", open}, asks_for_events_on(3), {"cancel #3"}}));
+}
+
+TEST_F(SSIPClientOverFake, WhenTheFreshConnectionFailsTooTheErrorReachesTheCaller) {
+    const struct {
+        const char* name;
+        std::function<void(SSIPClient&)> request;
+        // The request as the server numbered N sees it.
+        std::function<std::string(int)> seen_by;
+        std::string failure;
+    } requests[] = {
+        {"speak",
+         [](SSIPClient& c) {
+             c.speak(
+                 "101, 201", [](CallbackType) {}, kBeginCancelEnd);
+         },
+         [](int n) { return "say #" + std::to_string(n) + " text 101, 201"; },
+         "Speech Dispatcher did not take the text"},
+        {"cancel", [](SSIPClient& c) { c.cancel(); },
+         [](int n) { return "cancel #" + std::to_string(n); },
+         "Speech Dispatcher did not cancel the speech"},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        fake() = FakeSpeechd{};
+        SSIPClient client(library_, "");
+        Events heard;
+        speak(client, "101, 200", heard);
+
+        // The server has gone for good: libspeechd's reason, each request
+        // trying to connect once.
+        fake().servers.at(0)->gone = true;
+        const std::string reason =
+            "Error: Can't connect to unix socket /run/x.sock: Connection refused.";
+        fake().refusal = reason + "\n";
+        fake().journal.clear();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                r.request(client);
+                ADD_FAILURE() << "no error";
+            } catch (const SSIPCommunicationError& error) {
+                EXPECT_EQ(error.what(), reason);
+            }
+        }
+        EXPECT_EQ(fake().journal, (Lines{r.seen_by(1), "close #1", kOpen, kOpen}));
+
+        // A server that takes the connection but fails the request: one try.
+        fake().refusal.clear();
+        fake().new_servers_refuse = true;
+        fake().journal.clear();
+        try {
+            r.request(client);
+            ADD_FAILURE() << "no error";
+        } catch (const SSIPCommunicationError& error) {
+            EXPECT_EQ(error.what(), r.failure);
+        }
+        EXPECT_EQ(fake().journal, joined({{kOpen}, asks_for_events_on(2), {r.seen_by(2)}}));
+
+        // Once a server takes it, the request goes through.
+        fake().new_servers_refuse = false;
+        fake().journal.clear();
+        EXPECT_NO_THROW(r.request(client));
+        EXPECT_EQ(
+            fake().journal,
+            joined({{r.seen_by(2), "close #2", kOpen}, asks_for_events_on(3), {r.seen_by(3)}}));
+    }
+}
+
+TEST_F(SSIPClientOverFake, AfterCloseRequestsFailWithoutConnecting) {
+    auto client = std::make_unique<SSIPClient>(library_, "");
+    client->close();
+    client->close();
+    EXPECT_THROW(client->cancel(), SSIPCommunicationError);
+    Events heard;
+    EXPECT_THROW(speak(*client, "101, 200", heard), SSIPCommunicationError);
+    client.reset();
+    EXPECT_EQ(fake().journal, (Lines{kOpen, "close #1"}));
+}
+
+TEST_F(SSIPClientOverFake, EachOpenConnectionHoldsASlotUntilItCloses) {
+    std::vector<std::unique_ptr<SSIPClient>> clients;
+    for (std::size_t i = 0; i < linux_speech::speechd_events::kSlots; ++i)
+        clients.push_back(std::make_unique<SSIPClient>(library_, ""));
+    EXPECT_THROW(SSIPClient(library_, ""), SSIPCommunicationError);
+    // A client whose connection failed holds none.
+    fake().refusal = "no server";
+    clients.back()->close();
+    EXPECT_THROW(SSIPClient(library_, ""), SSIPCommunicationError);
+    fake().refusal.clear();
+    clients.back() = std::make_unique<SSIPClient>(library_, "");
+    Events heard;
+    speak(*clients.back(), "101, 200", heard);
+    report(*fake().servers.back(), 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+}
+
+// Whether a broken pipe ends the process is the program's decision.
+TEST_F(SSIPClientOverFake, ConnectingLeavesSIGPIPEAsItWas) {
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &before), 0);
+    SSIPClient client(library_, "");
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
