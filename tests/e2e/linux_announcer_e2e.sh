@@ -64,8 +64,11 @@ run_and_interrupt() {
     expect_spoken_count "$run: a move" 2
     move_pointer 1919 1079
     expect_spoken_count "$run: a second move" 3
-    # At rest nothing more is said: each position once, in order.
-    [ "$(spoken_texts)" = $'10, 10\n101, 200\n1919, 1079' ] ||
+    # At rest nothing more is said: the next move is the next thing spoken,
+    # and each position is spoken once, in order.
+    move_pointer 1918 1079
+    expect_spoken_count "$run: a move after the rest" 4
+    [ "$(spoken_texts)" = $'10, 10\n101, 200\n1919, 1079\n1918, 1079' ] ||
         fail "$run: Speech Dispatcher was given '$(spoken_texts)'"
     send_interrupt "$program_pid" "$EXIT_TIMEOUT"
     expect_orderly_stop "$run"

@@ -48,7 +48,11 @@ run_hiding() {  # "LIBRARY..." DRIVER-ARGS...
     for library in $hidden; do
         mounts+="mount --bind '$work/empty' '$(library_file "$library")' && "
     done
-    espeak_capture_env unshare -m --propagation private \
+    # As root a private mount namespace will do; another user gets a user
+    # namespace of its own, in which it may bind-mount too.
+    local namespace=(unshare -m --propagation private)
+    [ "$(id -u)" -eq 0 ] || namespace=(unshare -r -m --propagation private)
+    espeak_capture_env "${namespace[@]}" \
         bash -c "$mounts exec \"\$@\"" driver "$driver" "$@"
 }
 
