@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "hostkit/shell_folders.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/os_name.hpp"
 
@@ -25,6 +26,8 @@ const Facts& facts() {
         f.is_linux = f.plat == "Linux";
         // A built executable is never unpacked from a self-extracting package here.
         f.is_self_extracting = false;
+        // Only the user folders use the shell folders, and only on Windows.
+        if (f.is_windows) shell_folders::load();
         return f;
     }();
     return settled;
