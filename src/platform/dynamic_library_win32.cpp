@@ -37,4 +37,14 @@ void* find_export(LibraryHandle library, const std::string& name) {
     return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
 
+LibraryHandle open_library_in_mode(const std::string& path, int mode) {
+    const std::u16string wide = unicode::utf8_to_utf16(path);
+    HMODULE module = ::LoadLibraryExW(reinterpret_cast<const wchar_t*>(wide.c_str()), nullptr,
+                                      static_cast<DWORD>(mode));
+    if (module == nullptr)
+        throw errors::OSError("cannot load library '" + path +
+                              "': " + system_message(::GetLastError()));
+    return module;
+}
+
 }  // namespace platform
