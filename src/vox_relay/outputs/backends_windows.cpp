@@ -3,7 +3,6 @@
 
 namespace vox_relay::outputs {
 
-// The Windows back-ends, in registration order.
-std::vector<OutputClass> registered_backends() { return {output_class<NVDA>()}; }
+std::vector<OutputClass> windows_backends() { return {output_class<NVDA>()}; }
 
 }  // namespace vox_relay::outputs
