@@ -147,6 +147,7 @@ TEST(Nativegate, LoadLibraryLoadsFromTheWordSizesFolder) {
 // `base`, in a folder of its own; answers the folder.
 std::string fresh_copy(const std::string& folder, const std::string& base) {
     const fs::path target = test_support::program_folder() / folder;
+    fs::remove_all(target);
     fs::create_directories(target);
 #ifdef _WIN32
     const std::string file = base + ".dll";
@@ -154,7 +155,7 @@ std::string fresh_copy(const std::string& folder, const std::string& base) {
     const std::string file = "lib" + base + ".so";
 #endif
     fs::copy_file(test_support::program_folder() / (k64Bit ? "x64" : "x86") / kProbeFile,
-                  target / path_from_utf8(file), fs::copy_options::overwrite_existing);
+                  target / path_from_utf8(file));
     return utf8_of(target);
 }
 
