@@ -182,9 +182,9 @@ void Application::send(const std::string& command, const std::string& text) cons
 }
 
 bool Application::is_running() const {
-    const std::string answer = bridge_->run(
-        {"on run argv", "return application \"" + name_ + "\" is running", "end run"},
-        {"isrunning"});
+    const std::string answer =
+        bridge_->run({"on run argv", "return application \"" + name_ + "\" is running", "end run"},
+                     {"isrunning"});
     if (answer == "true") return true;
     if (answer == "false") return false;
     throw AppleScriptError("unexpected answer from osascript to isrunning: '" + answer + "'");
