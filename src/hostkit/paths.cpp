@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "hostkit/shell_folders.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/os_name.hpp"
 #include "platform/utf8_path.hpp"
@@ -21,11 +22,14 @@ const Facts& facts() {
     static const Facts settled = [] {
         Facts f;
         f.plat = platform::os_name();
-        f.is_windows = f.plat == "Windows";
-        f.is_mac = f.plat == "Darwin";
-        f.is_linux = f.plat == "Linux";
+        const SystemFlags flags = system_flags(f.plat);
+        f.is_windows = flags.is_windows;
+        f.is_mac = flags.is_mac;
+        f.is_linux = flags.is_linux;
         // A built executable is never unpacked from a self-extracting package here.
         f.is_self_extracting = false;
+        // Only the user folders use the shell folders, and only on Windows.
+        if (f.is_windows) shell_folders::load();
         return f;
     }();
     return settled;
@@ -38,6 +42,10 @@ std::string folder_of(const std::string& path) {
 }
 
 }  // namespace
+
+SystemFlags system_flags(std::string_view os) {
+    return {.is_windows = os == "Windows", .is_mac = os == "Darwin", .is_linux = os == "Linux"};
+}
 
 const std::string& plat() { return facts().plat; }
 bool is_windows() { return facts().is_windows; }

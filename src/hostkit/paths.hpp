@@ -3,8 +3,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "hostkit/file_utilities.hpp"
+#include "hostkit/user_folders.hpp"
 
 namespace hostkit::paths {
+
+// The flags that follow from an operating-system name.
+struct SystemFlags {
+    bool is_windows = false;  // "Windows"
+    bool is_mac = false;      // "Darwin"
+    bool is_linux = false;    // "Linux"
+};
+SystemFlags system_flags(std::string_view os);
 
 // The operating-system name as the system reports it ("Windows", "Darwin", "Linux", ...).
 const std::string& plat();

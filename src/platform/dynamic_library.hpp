@@ -12,6 +12,13 @@ using LibraryHandle = void*;
 // and the system's reason when it cannot be loaded.
 LibraryHandle open_library(const std::string& path);
 
+// Loads the library at `path` in the system loader's own `mode`: dlopen's
+// flags elsewhere than on Windows, LoadLibraryExW's flags on Windows. Returns
+// nullptr when the loader gives no library and names no reason (a mode that
+// only looks for a library already loaded, RTLD_NOLOAD); otherwise fails as
+// open_library does.
+LibraryHandle open_library_in_mode(const std::string& path, int mode);
+
 // The address of the export `name`, or nullptr when the library has none.
 void* find_export(LibraryHandle library, const std::string& name);
 

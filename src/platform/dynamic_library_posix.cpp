@@ -19,4 +19,13 @@ void* find_export(LibraryHandle library, const std::string& name) {
     return ::dlsym(library, name.c_str());
 }
 
+LibraryHandle open_library_in_mode(const std::string& path, int mode) {
+    ::dlerror();
+    void* handle = ::dlopen(path.c_str(), mode);
+    if (handle != nullptr) return handle;
+    const char* reason = ::dlerror();
+    if (reason == nullptr) return nullptr;
+    throw errors::OSError("cannot load library '" + path + "': " + reason);
+}
+
 }  // namespace platform

@@ -21,8 +21,15 @@ std::string word_size_reason(const std::string& path) {
 
 }  // namespace
 
-LibraryHandle open_library(const std::string& path) {
-    HMODULE module = ::LoadLibraryW(path_from_utf8(path).c_str());
+LibraryHandle open_library(const std::string& path) { return open_library_in_mode(path, 0); }
+
+void* find_export(LibraryHandle library, const std::string& name) {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+}
+
+LibraryHandle open_library_in_mode(const std::string& path, int mode) {
+    HMODULE module =
+        ::LoadLibraryExW(path_from_utf8(path).c_str(), nullptr, static_cast<DWORD>(mode));
     if (module == nullptr) {
         const DWORD code = ::GetLastError();
         std::string message =
@@ -31,10 +38,6 @@ LibraryHandle open_library(const std::string& path) {
         throw errors::OSError(message);
     }
     return module;
-}
-
-void* find_export(LibraryHandle library, const std::string& name) {
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
 
 }  // namespace platform

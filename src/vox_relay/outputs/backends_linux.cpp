@@ -4,8 +4,7 @@
 
 namespace vox_relay::outputs {
 
-// The Linux back-ends, in registration order.
-std::vector<OutputClass> registered_backends() {
+std::vector<OutputClass> linux_backends() {
     return {output_class<SpeechDispatcher>(), output_class<ESpeak>()};
 }
 

@@ -1,8 +1,8 @@
 #include "vox_relay/outputs/registry.hpp"
+#include "vox_relay/outputs/voiceover.hpp"
 
 namespace vox_relay::outputs {
 
-// The macOS back-ends, in registration order.
-std::vector<OutputClass> registered_backends() { return {}; }
+std::vector<OutputClass> macos_backends() { return {output_class<VoiceOver>()}; }
 
 }  // namespace vox_relay::outputs

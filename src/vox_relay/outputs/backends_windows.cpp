@@ -8,7 +8,7 @@
 namespace vox_relay::outputs {
 
 // The Windows back-ends, in registration order.
-std::vector<OutputClass> registered_backends() {
+std::vector<OutputClass> windows_backends() {
     return {
         output_class<NVDA>(),
         // JAWS, SAPI 5 and Window-Eyes, in that order, take their places here.

@@ -1,0 +1,249 @@
+// The shell-folder lookup against Wine's own shell32, in the test's prefix.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "folderfinder/folderfinder.hpp"
+#include "unicode/utf_conversion.hpp"
+
+namespace test_support {
+std::map<std::string, int> sdk_csidl_numbers();
+}
+
+namespace {
+
+using folderfinder::FolderFinderException;
+using folderfinder::PathConstants;
+
+std::wstring wide(const std::string& text) {
+    const std::u16string units = unicode::utf8_to_utf16(text);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string narrow(const std::wstring& text) {
+    return unicode::utf16_to_utf8(std::u16string(text.begin(), text.end()));
+}
+
+std::string environment(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);
+    EXPECT_GT(length, 0u) << narrow(name);
+    return narrow(value);
+}
+
+// Sets a string value of the current user's registry for the life of the
+// object, and puts back what was there before.
+class ScopedUserValue {
+  public:
+    ScopedUserValue(const wchar_t* key, const wchar_t* name, const std::wstring& value)
+        : name_(name) {
+        EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &key_, nullptr),
+                  ERROR_SUCCESS);
+        wchar_t old[2048];
+        DWORD size = sizeof old, type = 0;
+        if (::RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size) ==
+            ERROR_SUCCESS)
+            old_.emplace(type, std::wstring(old, size / sizeof(wchar_t)));
+        set(REG_EXPAND_SZ, value + L'\0');
+    }
+    ~ScopedUserValue() {
+        if (old_)
+            set(old_->first, old_->second);
+        else
+            ::RegDeleteValueW(key_, name_);
+        ::RegCloseKey(key_);
+    }
+
+  private:
+    void set(DWORD type, const std::wstring& data) {
+        EXPECT_EQ(::RegSetValueExW(key_, name_, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                   static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+    HKEY key_ = nullptr;
+    const wchar_t* name_;
+    std::optional<std::pair<DWORD, std::wstring>> old_;
+};
+
+TEST(FolderFinder, PathConstantsCarryTheShellsPublishedNumbers) {
+    const std::vector<std::pair<std::string, int>> members = {
+        {"CSIDL_DESKTOP", PathConstants::CSIDL_DESKTOP},
+        {"CSIDL_PROGRAMS", PathConstants::CSIDL_PROGRAMS},
+        {"CSIDL_PERSONAL", PathConstants::CSIDL_PERSONAL},
+        {"CSIDL_FAVORITES", PathConstants::CSIDL_FAVORITES},
+        {"CSIDL_STARTUP", PathConstants::CSIDL_STARTUP},
+        {"CSIDL_RECENT", PathConstants::CSIDL_RECENT},
+        {"CSIDL_SENDTO", PathConstants::CSIDL_SENDTO},
+        {"CSIDL_BITBUCKET", PathConstants::CSIDL_BITBUCKET},
+        {"CSIDL_STARTMENU", PathConstants::CSIDL_STARTMENU},
+        {"CSIDL_MYDOCUMENTS", PathConstants::CSIDL_MYDOCUMENTS},
+        {"CSIDL_MYMUSIC", PathConstants::CSIDL_MYMUSIC},
+        {"CSIDL_MYVIDEO", PathConstants::CSIDL_MYVIDEO},
+        {"CSIDL_DESKTOPDIRECTORY", PathConstants::CSIDL_DESKTOPDIRECTORY},
+        {"CSIDL_DRIVES", PathConstants::CSIDL_DRIVES},
+        {"CSIDL_NETWORK", PathConstants::CSIDL_NETWORK},
+        {"CSIDL_NETHOOD", PathConstants::CSIDL_NETHOOD},
+        {"CSIDL_FONTS", PathConstants::CSIDL_FONTS},
+        {"CSIDL_TEMPLATES", PathConstants::CSIDL_TEMPLATES},
+        {"CSIDL_COMMON_STARTMENU", PathConstants::CSIDL_COMMON_STARTMENU},
+        {"CSIDL_COMMON_PROGRAMS", PathConstants::CSIDL_COMMON_PROGRAMS},
+        {"CSIDL_COMMON_STARTUP", PathConstants::CSIDL_COMMON_STARTUP},
+        {"CSIDL_COMMON_DESKTOPDIRECTORY", PathConstants::CSIDL_COMMON_DESKTOPDIRECTORY},
+        {"CSIDL_APPDATA", PathConstants::CSIDL_APPDATA},
+        {"CSIDL_PRINTHOOD", PathConstants::CSIDL_PRINTHOOD},
+        {"CSIDL_LOCAL_APPDATA", PathConstants::CSIDL_LOCAL_APPDATA},
+        {"CSIDL_ALTSTARTUP", PathConstants::CSIDL_ALTSTARTUP},
+        {"CSIDL_COMMON_ALTSTARTUP", PathConstants::CSIDL_COMMON_ALTSTARTUP},
+        {"CSIDL_COMMON_FAVORITES", PathConstants::CSIDL_COMMON_FAVORITES},
+        {"CSIDL_INTERNET_CACHE", PathConstants::CSIDL_INTERNET_CACHE},
+        {"CSIDL_COOKIES", PathConstants::CSIDL_COOKIES},
+        {"CSIDL_HISTORY", PathConstants::CSIDL_HISTORY},
+        {"CSIDL_COMMON_APPDATA", PathConstants::CSIDL_COMMON_APPDATA},
+        {"CSIDL_WINDOWS", PathConstants::CSIDL_WINDOWS},
+        {"CSIDL_SYSTEM", PathConstants::CSIDL_SYSTEM},
+        {"CSIDL_PROGRAM_FILES", PathConstants::CSIDL_PROGRAM_FILES},
+        {"CSIDL_MYPICTURES", PathConstants::CSIDL_MYPICTURES},
+        {"CSIDL_PROFILE", PathConstants::CSIDL_PROFILE},
+        {"CSIDL_SYSTEMX86", PathConstants::CSIDL_SYSTEMX86},
+        {"CSIDL_PROGRAM_FILESX86", PathConstants::CSIDL_PROGRAM_FILESX86},
+        {"CSIDL_PROGRAM_FILES_COMMON", PathConstants::CSIDL_PROGRAM_FILES_COMMON},
+        {"CSIDL_PROGRAM_FILES_COMMONX86", PathConstants::CSIDL_PROGRAM_FILES_COMMONX86},
+        {"CSIDL_COMMON_TEMPLATES", PathConstants::CSIDL_COMMON_TEMPLATES},
+        {"CSIDL_COMMON_DOCUMENTS", PathConstants::CSIDL_COMMON_DOCUMENTS},
+        {"CSIDL_COMMON_ADMINTOOLS", PathConstants::CSIDL_COMMON_ADMINTOOLS},
+        {"CSIDL_ADMINTOOLS", PathConstants::CSIDL_ADMINTOOLS},
+        {"CSIDL_CONNECTIONS", PathConstants::CSIDL_CONNECTIONS},
+        {"CSIDL_COMMON_MUSIC", PathConstants::CSIDL_COMMON_MUSIC},
+        {"CSIDL_COMMON_PICTURES", PathConstants::CSIDL_COMMON_PICTURES},
+        {"CSIDL_COMMON_VIDEO", PathConstants::CSIDL_COMMON_VIDEO},
+        {"CSIDL_RESOURCES", PathConstants::CSIDL_RESOURCES},
+        {"CSIDL_RESOURCES_LOCALIZED", PathConstants::CSIDL_RESOURCES_LOCALIZED},
+        {"CSIDL_COMMON_OEM_LINKS", PathConstants::CSIDL_COMMON_OEM_LINKS},
+        {"CSIDL_CDBURN_AREA", PathConstants::CSIDL_CDBURN_AREA},
+        {"CSIDL_COMPUTERSNEARME", PathConstants::CSIDL_COMPUTERSNEARME},
+    };
+    const auto published = test_support::sdk_csidl_numbers();
+    ASSERT_EQ(members.size(), 54u);
+    ASSERT_EQ(published.size(), 54u);
+    std::set<int> numbers;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& [name, number] = members[i];
+        ASSERT_TRUE(published.contains(name)) << name;
+        EXPECT_EQ(number, published.at(name)) << name;
+        if (i > 0) {
+            EXPECT_LT(members[i - 1].second, number) << name << ": declaration order";
+        }
+        numbers.insert(number);
+    }
+    for (const int unused : {1, 3, 4, 15, 50, 51, 52, 60}) EXPECT_FALSE(numbers.contains(unused));
+    EXPECT_NE(PathConstants::CSIDL_PERSONAL, PathConstants::CSIDL_MYDOCUMENTS);
+}
+
+TEST(FolderFinder, ErrUnlessZeroPassesZeroAndRaisesEverythingElseInSignedDecimal) {
+    EXPECT_EQ(folderfinder::_err_unless_zero(0), 0);
+    const std::vector<std::pair<int, std::string>> failures = {
+        {1, "Failed to retrieve windows path: 1"},
+        {-2147467259, "Failed to retrieve windows path: -2147467259"},  // E_FAIL
+        {-2147024809, "Failed to retrieve windows path: -2147024809"},  // E_INVALIDARG
+    };
+    for (const auto& [result, message] : failures) {
+        try {
+            folderfinder::_err_unless_zero(result);
+            ADD_FAILURE() << result << " passed";
+        } catch (const FolderFinderException& error) {
+            EXPECT_EQ(error.what(), message);
+            EXPECT_STREQ(error.kind(), "FolderFinderException");
+        }
+    }
+    static_assert(std::is_base_of_v<errors::Error, FolderFinderException>);
+}
+
+TEST(FolderFinder, GettersReturnThePrefixsOwnFolders) {
+    folderfinder::initialise();
+    const std::string appdata = environment(L"APPDATA"), local = environment(L"LOCALAPPDATA"),
+                      profile = environment(L"USERPROFILE"), data = environment(L"ProgramData"),
+                      windows = environment(L"windir"),
+                      start_menu = appdata + "\\Microsoft\\Windows\\Start Menu";
+    // Where Windows puts each folder by default, under the folders the
+    // environment names.
+    const std::vector<std::tuple<const char*, std::string (*)(), std::string>> getters = {
+        {"get_local_appdata", folderfinder::get_local_appdata, local},
+        {"get_appdata", folderfinder::get_appdata, appdata},
+        {"get_desktop", folderfinder::get_desktop, profile + "\\Desktop"},
+        {"get_programs", folderfinder::get_programs, start_menu + "\\Programs"},
+        {"get_admin_tools", folderfinder::get_admin_tools,
+         start_menu + "\\Programs\\Administrative Tools"},
+        {"get_common_admin_tools", folderfinder::get_common_admin_tools,
+         data + "\\Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+        {"get_common_appdata", folderfinder::get_common_appdata, data},
+        {"get_common_documents", folderfinder::get_common_documents,
+         environment(L"PUBLIC") + "\\Documents"},
+        {"get_cookies", folderfinder::get_cookies, local + "\\Microsoft\\Windows\\INetCookies"},
+        {"get_history", folderfinder::get_history, local + "\\Microsoft\\Windows\\History"},
+        {"get_internet_cache", folderfinder::get_internet_cache,
+         local + "\\Microsoft\\Windows\\INetCache"},
+        {"get_my_pictures", folderfinder::get_my_pictures, profile + "\\Pictures"},
+        {"get_personal", folderfinder::get_personal, profile + "\\Documents"},
+        {"get_my_documents", folderfinder::get_my_documents, profile + "\\Documents"},
+        {"get_program_files", folderfinder::get_program_files, environment(L"ProgramFiles")},
+        {"get_program_files_common", folderfinder::get_program_files_common,
+         environment(L"CommonProgramFiles")},
+        {"get_system", folderfinder::get_system, windows + "\\system32"},
+        {"get_windows", folderfinder::get_windows, windows},
+        {"get_favorites", folderfinder::get_favorites, profile + "\\Favorites"},
+        {"get_startup", folderfinder::get_startup, start_menu + "\\Programs\\StartUp"},
+        {"get_recent", folderfinder::get_recent, appdata + "\\Microsoft\\Windows\\Recent"},
+    };
+    for (const auto& [name, getter, expected] : getters) {
+        EXPECT_EQ(getter(), expected) << name;
+    }
+}
+
+TEST(FolderFinder, MyDocumentsIsTheVeryOperationOfPersonal) {
+    EXPECT_EQ(&folderfinder::get_my_documents, &folderfinder::get_personal);
+    EXPECT_EQ(folderfinder::_get_path_buf(PathConstants::CSIDL_PERSONAL),
+              folderfinder::get_my_documents());
+}
+
+TEST(FolderFinder, ANumberWithoutAFolderRaisesWithTheShellsHresult) {
+    // The shell documents E_INVALIDARG for a number that names no CSIDL.
+    try {
+        folderfinder::_get_path_buf(60);
+        ADD_FAILURE() << "CSIDL 60 has a folder";
+    } catch (const FolderFinderException& error) {
+        EXPECT_STREQ(error.what(), "Failed to retrieve windows path: -2147024809");
+    }
+    // CSIDL 1, the Internet, is a virtual folder without a path.
+    try {
+        folderfinder::_get_path_buf(1);
+        ADD_FAILURE() << "CSIDL 1 has a folder";
+    } catch (const FolderFinderException& error) {
+        EXPECT_TRUE(
+            std::regex_match(error.what(), std::regex("Failed to retrieve windows path: -[0-9]+")))
+            << error.what();
+    }
+}
+
+TEST(FolderFinder, AFolderPathOf259UnitsComesBackWhole) {
+    // Latin with an accent, Chinese and a character beyond the BMP (two units).
+    std::wstring path = wide("C:\\Zo\xC3\xAB \xE6\x96\x87\xE6\xA1\xA3 \xF0\x9F\x93\x81");
+    while (path.size() < 259) path += path.size() % 120 == 0 ? L'\\' : L'd';
+    ASSERT_EQ(path.size(), 259u);
+    ASSERT_NE(path.back(), L'\\');
+    std::filesystem::create_directories(std::filesystem::path(path));
+    const ScopedUserValue personal(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
+        path);
+    EXPECT_EQ(folderfinder::get_personal(), narrow(path));
+}
+
+}  // namespace
