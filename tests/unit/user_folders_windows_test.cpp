@@ -25,8 +25,7 @@ TEST(UserFoldersOnWindows, ComeFromTheShellFolders) {
     EXPECT_EQ(paths::documents_path(), environment(L"USERPROFILE") + "\\Documents");
     EXPECT_EQ(paths::documents_path(), folderfinder::get_my_documents());
     EXPECT_EQ(paths::get_applications_path(), environment(L"ProgramFiles"));
-    EXPECT_FALSE(std::filesystem::exists(
-        platform::path_from_utf8(paths::app_data_path("My App"))));
+    EXPECT_FALSE(std::filesystem::exists(platform::path_from_utf8(paths::app_data_path("My App"))));
 }
 
 TEST(UserFoldersOnWindows, PrepareAppDataPathCreatesTheFolder) {
