@@ -10,14 +10,14 @@
 start_xvfb() {
     # The server picks a free display itself and writes its number to fd 3
     # (-displayfd), so that scripts started side by side never share one.
-    local display_file display="" waited
+    local display_file display=""
     display_file=$(mktemp "${TMPDIR:-/tmp}/xvfb-display-XXXXXX")
     # -noreset: without it the pointer jumps back to the centre whenever
     # the last client disconnects.
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
         3>"$display_file" >/dev/null 2>&1 &
     XVFB_PID=$!
-    for waited in $(seq 1 200); do
+    for _ in $(seq 1 200); do
         [ -n "$display" ] || display=$(head -n 1 "$display_file" 2>/dev/null || true)
         if [ -n "$display" ] && DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1; then
             rm -f "$display_file"
