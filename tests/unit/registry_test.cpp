@@ -30,10 +30,10 @@ TEST(Registry, StableSortByPriority) {
 
 TEST(Registry, BackendsOfThisSystemInRegistrationAndPriorityOrder) {
 #if defined(_WIN32)
-    const std::vector<std::string> registered = {"NVDA", "System Access", "Dolphin", "PC Talker",
-                                                 "ZDSR"};
-    const std::vector<std::string> tried = {"System Access", "NVDA", "Dolphin", "PC Talker",
-                                            "ZDSR"};
+    const std::vector<std::string> registered = {
+        "NVDA", "jaws", "sapi5", "Window-Eyes", "System Access", "Dolphin", "PC Talker", "ZDSR"};
+    const std::vector<std::string> tried = {"System Access", "NVDA",      "jaws", "Window-Eyes",
+                                            "Dolphin",       "PC Talker", "ZDSR", "sapi5"};
 #elif defined(__linux__)
     const std::vector<std::string> registered = {"Linux Speech Dispatcher", "Linux ESpeak"};
     const std::vector<std::string> tried = registered;

@@ -1,8 +1,11 @@
 #include "vox_relay/outputs/dolphin.hpp"
+#include "vox_relay/outputs/jaws.hpp"
 #include "vox_relay/outputs/nvda.hpp"
 #include "vox_relay/outputs/pc_talker.hpp"
 #include "vox_relay/outputs/registry.hpp"
+#include "vox_relay/outputs/sapi5.hpp"
 #include "vox_relay/outputs/system_access.hpp"
+#include "vox_relay/outputs/window_eyes.hpp"
 #include "vox_relay/outputs/zdsr.hpp"
 
 namespace vox_relay::outputs {
@@ -10,12 +13,9 @@ namespace vox_relay::outputs {
 // The Windows back-ends, in registration order.
 std::vector<OutputClass> windows_backends() {
     return {
-        output_class<NVDA>(),
-        // JAWS, SAPI 5 and Window-Eyes, in that order, take their places here.
-        output_class<SystemAccess>(),
-        output_class<Dolphin>(),
-        output_class<PCTalker>(),
-        output_class<ZDSR>(),
+        output_class<NVDA>(),       output_class<Jaws>(),         output_class<SAPI5>(),
+        output_class<WindowEyes>(), output_class<SystemAccess>(), output_class<Dolphin>(),
+        output_class<PCTalker>(),   output_class<ZDSR>(),
     };
 }
 
