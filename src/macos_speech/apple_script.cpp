@@ -116,7 +116,7 @@ std::string plain_word(std::string word) {
 
 // `text` as valid UTF-8 that an argument can carry.
 std::string as_argument(const std::string& text) {
-    std::string valid = unicode::utf16_to_utf8(unicode::utf8_to_utf16(text));
+    std::string valid = unicode::valid_utf8(text);
     std::erase(valid, '\0');
     return valid;
 }

@@ -50,8 +50,8 @@ class Application {
     const std::string& name() const noexcept { return name_; }
 
     // Sends the application's command `command` with the one text argument
-    // `text`, which is handed over as valid UTF-8 (each malformed sequence
-    // becomes U+FFFD; a NUL character, which an argument cannot carry, is
+    // `text`, which is handed over as valid UTF-8 (each byte that is not
+    // part of well-formed UTF-8 becomes U+FFFD; a NUL character, which an argument cannot carry, is
     // left out). The command's result is not read.
     void send(const std::string& command, const std::string& text) const;
 
