@@ -33,4 +33,10 @@ ctest --preset linux-sanitize
 step "Tests: windows-x64 (under Wine)"
 ctest --preset windows-x64
 
+step "Build: fuzz (clang, libFuzzer)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+step "Fuzz: each target for a few seconds from its seed corpus"
+ctest --preset fuzz
+
 step "All tests passed"

@@ -2,20 +2,12 @@
 
 #include <string>
 
-// Types only: the library itself is never linked.
-#include <espeak-ng/speak_lib.h>
-
 #include "errors/error_kinds.hpp"
+#include "linux_speech/espeak_functions.hpp"
 #include "platform/dynamic_library.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace linux_speech {
-
-struct EspeakEngine::Functions {
-    decltype(&::espeak_Initialize) initialize = nullptr;
-    decltype(&::espeak_Synth) synth = nullptr;
-    decltype(&::espeak_Cancel) cancel = nullptr;
-};
-
 namespace {
 
 std::shared_ptr<EspeakEngine> load_engine() {
@@ -45,7 +37,9 @@ std::shared_ptr<EspeakEngine> EspeakEngine::load() {
 }
 
 void EspeakEngine::synth(const std::string& text) {
-    const espeak_ERROR result = functions_->synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER,
+    // espeakCHARS_UTF8 promises valid UTF-8.
+    const std::string valid = unicode::valid_utf8(text);
+    const espeak_ERROR result = functions_->synth(valid.c_str(), valid.size() + 1, 0, POS_CHARACTER,
                                                   0, espeakCHARS_UTF8, nullptr, nullptr);
     if (result != EE_OK)
         throw errors::RuntimeError("eSpeak NG did not take the text (error " +

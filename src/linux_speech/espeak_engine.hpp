@@ -16,7 +16,8 @@ class EspeakEngine {
     // the library cannot be loaded or initialised.
     static std::shared_ptr<EspeakEngine> load();
 
-    // Starts speaking `text` (UTF-8) and returns at once. Throws
+    // Starts speaking `text` (UTF-8, each byte that is not part of
+    // well-formed UTF-8 spoken as U+FFFD) and returns at once. Throws
     // errors::RuntimeError when eSpeak NG refuses the text.
     void synth(const std::string& text);
     // Stops speaking and drops the text not yet spoken.

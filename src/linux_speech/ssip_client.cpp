@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "linux_speech/speechd_events.hpp"
+#include "unicode/utf_conversion.hpp"
 
 namespace linux_speech {
 namespace {
@@ -101,6 +102,8 @@ void SSIPClient::perform(const Request& request) {
 
 void SSIPClient::speak(const std::string& text, SpeechCallback callback,
                        const std::vector<CallbackType>& event_types) {
+    // SSIP carries UTF-8 only.
+    const std::string valid = unicode::valid_utf8(text);
     perform([&](SPDConnection& connection) -> const char* {
         std::vector<CallbackType> new_types;
         for (const CallbackType type : event_types) {
@@ -110,7 +113,7 @@ void SSIPClient::speak(const std::string& text, SpeechCallback callback,
         }
         if (const char* failure = ask_for(connection, new_types)) return failure;
         notified_.insert(notified_.end(), new_types.begin(), new_types.end());
-        const int message_id = library_.say(&connection, SPD_TEXT, text.c_str());
+        const int message_id = library_.say(&connection, SPD_TEXT, valid.c_str());
         if (message_id < 0) return "Speech Dispatcher did not take the text";
         speechd_events::listen(slot_, static_cast<std::size_t>(message_id), std::move(callback),
                                event_types);

@@ -114,14 +114,13 @@ std::string plain_word(std::string word) {
     return word;
 }
 
-// `text` as valid UTF-8 that an argument can carry.
-std::string as_argument(const std::string& text) {
-    std::string valid = unicode::utf16_to_utf8(unicode::utf8_to_utf16(text));
+}  // namespace
+
+std::string argument_text(const std::string& text) {
+    std::string valid = unicode::valid_utf8(text);
     std::erase(valid, '\0');
     return valid;
 }
-
-}  // namespace
 
 ScriptBridge::ScriptBridge() : program_(find_on_search_path(kProgram)) {}
 
@@ -178,7 +177,7 @@ void Application::send(const std::string& command, const std::string& text) cons
         {"on run argv",
          "tell application \"" + name_ + "\" to " + plain_word(command) + " (item 2 of argv)",
          "end run"},
-        {command, as_argument(text)});
+        {command, argument_text(text)});
 }
 
 bool Application::is_running() const {

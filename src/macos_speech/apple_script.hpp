@@ -40,6 +40,11 @@ class ScriptBridge {
     std::string program_;
 };
 
+// `text` as a script's argument carries it: valid UTF-8, each byte that is
+// not part of well-formed UTF-8 as U+FFFD, and a NUL character, which an
+// argument cannot carry, left out.
+std::string argument_text(const std::string& text);
+
 // A reference to the application of a given name, driven through the bridge.
 class Application {
   public:
@@ -50,9 +55,8 @@ class Application {
     const std::string& name() const noexcept { return name_; }
 
     // Sends the application's command `command` with the one text argument
-    // `text`, which is handed over as valid UTF-8 (each malformed sequence
-    // becomes U+FFFD; a NUL character, which an argument cannot carry, is
-    // left out). The command's result is not read.
+    // `text`, handed over as argument_text(text). The command's result is
+    // not read.
     void send(const std::string& command, const std::string& text) const;
 
     // Whether the application runs now; asking does not start it.

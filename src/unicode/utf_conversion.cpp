@@ -1,40 +1,11 @@
 #include "unicode/utf_conversion.hpp"
 
+#include "unicode/utf8_decoding.hpp"
+
 namespace unicode {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point starting at `i`, advancing `i` past it.
-char32_t decode_utf8(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    std::size_t k = 1;
-    for (; k < length; ++k) {
-        if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) break;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    i += k;
-    if (k < length || value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return kReplacement;
-    return value;
-}
 
 void encode_utf8(char32_t c, std::string& out) {
     if (c < 0x80) {
@@ -60,7 +31,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = decode_utf8(text, i);
+        const char32_t c = next_code_point(text, i).value_or(kReplacement);
         if (c < 0x10000) {
             out += static_cast<char16_t>(c);
         } else {
@@ -68,6 +39,19 @@ std::u16string utf8_to_utf16(std::string_view text) {
             out += static_cast<char16_t>(0xD800 + (v >> 10));
             out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         }
+    }
+    return out;
+}
+
+std::string valid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        if (next_code_point(text, i))
+            out.append(text.substr(start, i - start));
+        else
+            encode_utf8(kReplacement, out);
     }
     return out;
 }

@@ -304,6 +304,23 @@ TEST_F(SSIPClientOverFake, AfterCloseRequestsFailWithoutConnecting) {
     EXPECT_EQ(fake().journal, (Lines{kOpen, "close #1"}));
 }
 
+// SSIP carries UTF-8 only: each bad byte reaches libspeechd as U+FFFD
+// (EF BF BD). FF, a three-byte sequence cut off after two bytes (E4 B8: two
+// bad bytes), and an overlong "/" (C0 AF: two).
+TEST_F(SSIPClientOverFake, TextThatIsNotUtf8ReachesTheServerWithEachBadByteReplaced) {
+    SSIPClient client(library_, "");
+    Events heard;
+    speak(client,
+          "a\xFF"
+          "b\xE4\xB8"
+          "c\xC0\xAF",
+          heard);
+    EXPECT_EQ(fake().journal.back(),
+              "say #1 text a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD"
+              "c\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(SSIPClientOverFake, EachOpenConnectionHoldsASlotUntilItCloses) {
     std::vector<std::unique_ptr<SSIPClient>> clients;
     for (std::size_t i = 0; i < linux_speech::speechd_events::kSlots; ++i)

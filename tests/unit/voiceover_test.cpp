@@ -137,6 +137,7 @@ TEST_F(VoiceOverBackend, TheTextTravelsAsDataNeverAsScript) {
     }
 }
 
+// Each bad byte is one U+FFFD: the truncated "E2 82" gives two.
 TEST_F(VoiceOverBackend, MalformedUtf8ArrivesAsReplacementCharacters) {
     VoiceOver voiceover;
     voiceover.speak(
@@ -147,7 +148,7 @@ TEST_F(VoiceOverBackend, MalformedUtf8ArrivesAsReplacementCharacters) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].arguments.at(1),
               "a\xEF\xBF\xBD"
-              "b\xEF\xBF\xBD(c\xEF\xBF\xBD");
+              "b\xEF\xBF\xBD(c\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(sent[1].arguments.at(1), "nulinside");
 }
 
