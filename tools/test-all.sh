@@ -2,8 +2,9 @@
 # Sets up this machine and runs every test: formatting, the Linux build (unit,
 # integration and end-to-end tests), the Linux suites under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the 64-bit Windows build under Wine (unit and
-# end-to-end tests) and the 32-bit Windows build (compiled only: 32-bit
-# programs cannot run on these machines).
+# end-to-end tests), the 32-bit Windows build (compiled only: 32-bit
+# programs cannot run on these machines) and a short run of every fuzz target
+# (clang's libFuzzer, under AddressSanitizer and UndefinedBehaviorSanitizer).
 #
 # Installs what it lacks with apt-get (as root, or through sudo). Run as root,
 # the tests that hide a speech library from the program use a private mount
