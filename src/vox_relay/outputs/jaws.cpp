@@ -1,6 +1,7 @@
 #include "vox_relay/outputs/jaws.hpp"
 
 #include "vox_relay/outputs/com_backend.hpp"
+#include "vox_relay/outputs/jaws_script.hpp"
 
 namespace vox_relay::outputs {
 namespace {
@@ -35,10 +36,7 @@ Jaws::Jaws(const nativegate::com::LoadCom& load_com, platform::WindowLookupSourc
 }
 
 std::optional<bool> Jaws::braille(const std::string& text, const Options&) {
-    std::string quoted = text;
-    for (char& c : quoted)
-        if (c == '"') c = '\'';
-    object_.call("RunFunction", {"BrailleString(\"" + quoted + "\")"});
+    object_.call("RunFunction", {jaws::braille_string_call(text)});
     return std::nullopt;
 }
 

@@ -1,10 +1,10 @@
 #include "vox_relay/outputs/sapi5.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "logging/logger.hpp"
 #include "vox_relay/outputs/com_backend.hpp"
+#include "vox_relay/outputs/sapi5_markup.hpp"
 
 namespace vox_relay::outputs {
 namespace {
@@ -16,44 +16,11 @@ logging::Logger& log() {
     return logger;
 }
 
-// `value` as a decimal integer, a fraction cut toward zero; a value that has
-// no such form (not a number, infinite) is a type error.
-std::string decimal_integer(double value) {
-    if (!std::isfinite(value))
-        throw errors::TypeError("%d format: a finite number is required, not " +
-                                std::string(std::isnan(value) ? "nan" : "inf"));
-    char text[400];
-    std::snprintf(text, sizeof text, "%.0f", std::trunc(value));
-    return std::string(text) == "-0" ? "0" : text;
-}
-
-// The integer nearest to `value`, exactly halfway going to the even one.
-double nearest_even(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction < 0.5) return lower;
-    if (fraction > 0.5) return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 // A number as the engine takes it: a whole number as an integer.
 Value number(double value) {
     if (std::trunc(value) == value && std::fabs(value) < 9.0e15)
         return static_cast<std::int64_t>(value);
     return value;
-}
-
-std::string markup(double pitch, const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        if (c == '<')
-            escaped += "&lt;";
-        else
-            escaped += c;
-    }
-    return "<pitch absmiddle=\"" + decimal_integer(nearest_even(pitch)) + "\">" + escaped +
-           "</pitch>";
 }
 
 }  // namespace
@@ -124,14 +91,14 @@ void SAPI5::set_voice(const std::string& value) {
 }
 
 void SAPI5::set_pitch(double value) {
-    log().debug("Setting pitch to " + decimal_integer(value));
+    log().debug("Setting pitch to " + sapi5::decimal_integer(value));
     pitch_ = value;
 }
 
 SAPI5::Value SAPI5::get_rate() const { return object_.get("Rate"); }
 
 void SAPI5::set_rate(double value) {
-    log().debug("Setting rate to " + decimal_integer(value));
+    log().debug("Setting rate to " + sapi5::decimal_integer(value));
     object_.set("Rate", number(value));
 }
 
@@ -141,7 +108,8 @@ void SAPI5::set_volume(double value) { object_.set("Volume", number(value)); }
 
 std::optional<bool> SAPI5::speak(const std::string& text, bool interrupt) {
     if (interrupt) silence();
-    object_.call("Speak", {markup(pitch_, text), sapi5::SVSFlagsAsync | sapi5::SVSFIsXML});
+    object_.call("Speak",
+                 {sapi5::pitch_markup(pitch_, text), sapi5::SVSFlagsAsync | sapi5::SVSFIsXML});
     return std::nullopt;
 }
 
