@@ -5,9 +5,10 @@
 # (default 5) launches of each, taken in turn. Prints each launch and the
 # medians.
 #
-#   Linux: measured by perf trace from the program's exec to the end of its
-#   loop's first wait (clock_nanosleep to an absolute deadline), after which
-#   the first reading is taken.
+#   Linux: measured by perf trace from the program's first system call (the
+#   loader's first brk, right after exec) to the end of its loop's first
+#   wait (clock_nanosleep to an absolute deadline), after which the first
+#   reading is taken.
 #   Wine: measured from the start of the Wine loader to the first text the
 #   fake NVDA client library is given (the announcer speaks its first
 #   reading at once) or the first line bare_poll prints, looked for every
@@ -40,14 +41,17 @@ start_xvfb
 setup_announcer "$mode" "$2"
 command -v perf >/dev/null || fail "perf is not installed (Debian: linux-perf)"
 
-# Linux: milliseconds from exec to the end of the first absolute-deadline
-# wait of the traced program's own thread, in the trace file $1.
+# Linux: milliseconds from the first brk to the end of the first
+# absolute-deadline wait, in the trace file $1.
 first_reading_ms() {
     awk '
-        /clock_nanosleep\(which_clock: 1, flags: 1,/ && match($0, /^ *[0-9.]+ \( *[0-9.]+ ms\)/) {
+        match($0, /^ *[0-9.]+ \( *[0-9.]+ ms\)/) {
             split(substr($0, RSTART, RLENGTH), f, /[ ()]+/)
-            printf "%.1f\n", f[2] + f[3]
-            exit
+            if (start == "" && / brk\(/) start = f[2]
+            if (start != "" && /clock_nanosleep\(which_clock: 1, flags: 1,/) {
+                printf "%.1f\n", f[2] + f[3] - start
+                exit
+            }
         }' "$1"
 }
 
@@ -55,7 +59,7 @@ first_reading_ms() {
 native_launch() {
     local trace="$work/trace" deadline=$((SECONDS + START_TIMEOUT)) ms=
     rm -f "$trace"
-    launch_program "${launch_env[@]}" perf trace -e clock_nanosleep -o "$trace" -- "$@"
+    launch_program "${launch_env[@]}" perf trace -e brk,clock_nanosleep -o "$trace" -- "$@"
     while [ -z "$ms" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "no first reading within $START_TIMEOUT s: $(cat "$work/err")"
         kill -0 "$program_pid" 2>/dev/null || fail "ended during start-up: $(cat "$work/err")"
