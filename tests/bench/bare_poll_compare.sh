@@ -139,8 +139,10 @@ while read -r run a_us ap a_mib r_us rp r_mib ratio; do
     printf '%-4s | %8s us %8s ms %6s MiB | %8s us %8s ms %6s MiB | %s\n' \
         "$run" "$a_us" "$ap" "$a_mib" "$r_us" "$rp" "$r_mib" "$ratio"
 done <"$work/results"
-ratio_median=$(median $(cut -d' ' -f8 "$work/results"))
-period_median=$(median $(cut -d' ' -f3 "$work/results"))
+mapfile -t ratios < <(cut -d' ' -f8 "$work/results")
+mapfile -t periods < <(cut -d' ' -f3 "$work/results")
+ratio_median=$(median "${ratios[@]}")
+period_median=$(median "${periods[@]}")
 printf 'median CPU ratio %s (budget at most %s); median announcer period %s ms (budget %s to %s ms)\n' \
     "$ratio_median" "$MAX_RATIO" "$period_median" "$MIN_PERIOD_MS" "$MAX_PERIOD_MS"
 awk -v r="$ratio_median" -v p="$period_median" -v max="$MAX_RATIO" -v lo="$MIN_PERIOD_MS" -v hi="$MAX_PERIOD_MS" \

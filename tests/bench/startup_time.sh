@@ -34,7 +34,6 @@ mode=$1
 
 readonly RUNS=${STARTUP_RUNS:-5}
 readonly START_TIMEOUT=90
-readonly EXIT_TIMEOUT=30
 
 make_scratch_dir pointer_herald-startup
 start_xvfb

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # work is set by make_scratch_dir (scratch.sh); e2e is the end-to-end folder.
-# shellcheck disable=SC2154
+# The variables and functions set here are used by the sourcing script.
+# shellcheck disable=SC2154,SC2034,SC2317
 # Shared by the benchmark scripts (source it after scratch.sh, program.sh and
 # xvfb.sh, with Xvfb started): the announcer and the bare poll set up to run
 # against one speech output.
