@@ -37,6 +37,7 @@ setup_announcer() {
                 # shellcheck source=../../e2e/lib/speechd.sh
                 source "$e2e/lib/speechd.sh"
                 start_speechd "$work/speechd"
+                on_exit stop_speechd
                 speech_so_far() { wc -l <"$SPEECHD_SPOKEN"; }
             else
                 # shellcheck source=../../e2e/lib/espeak_capture.sh
