@@ -8,8 +8,9 @@
 # ratio of the two CPU times; the budget is a median ratio of at most 1.1 and
 # a mean period of 50 to 52 ms for the announcer. Exits 1 when one is missed.
 #
-# Both programs are pinned to one CPU (BENCH_CPU, default the last) once
-# they poll, so that neither gets the faster or the quieter core.
+# Both programs are pinned to one CPU (BENCH_CPU, default the last one the
+# script may use) once they poll, so that neither gets the faster or the
+# quieter core.
 #
 # Each run has an untraced window for CPU time and a second one, right after,
 # in which perf trace records each program's waits for the period. The CPU
@@ -41,7 +42,8 @@ readonly START_TIMEOUT=90
 readonly EXIT_TIMEOUT=30
 # The first cycles (start-up, the first reading spoken) are not measured.
 readonly WARM_UP=2
-readonly CPU=${BENCH_CPU:-$(($(nproc) - 1))}
+# The last CPU this script may run on.
+readonly CPU=${BENCH_CPU:-$(awk '/^Cpus_allowed_list:/ { n = split($2, c, /[-,]/); print c[n] }' /proc/self/status)}
 readonly MAX_RATIO=1.1
 readonly MIN_PERIOD_MS=50
 readonly MAX_PERIOD_MS=52
@@ -88,9 +90,8 @@ one_run() {
     local run=$1
     move_pointer $((100 + run)) $((200 + run))
     if [ -n "${nvda_log:-}" ]; then rm -f "$nvda_log"; fi
-    : >"$work/out" && : >"$work/err"
-    "${announcer[@]}" </dev/null >"$work/out" 2>"$work/err" &
-    announcer_pid=$!
+    launch_program "${announcer[@]}"
+    announcer_pid=$program_pid
     "${reference[@]}" </dev/null >"$work/reference.out" 2>"$work/reference.err" &
     reference_pid=$!
     wait_until_both_poll
@@ -109,14 +110,9 @@ one_run() {
     read -r _ r_period < <(mean_period_ms "$work/waits.$run.$reference_pid")
 
     kill -INT "$announcer_pid"
-    local deadline=$((SECONDS + EXIT_TIMEOUT)) status=0
-    while kill -0 "$announcer_pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "run $run: the announcer did not end within $EXIT_TIMEOUT s of Ctrl+C"
-        sleep 0.1
-    done
-    wait "$announcer_pid" || status=$?
+    wait_for_exit "$EXIT_TIMEOUT"
     announcer_pid=
-    [ "$status" -eq 0 ] || fail "run $run: the announcer ended with status $status after Ctrl+C: $(cat "$work/err")"
+    [ "$exit_status" -eq 0 ] || fail "run $run: the announcer ended with status $exit_status after Ctrl+C: $(cat "$work/err")"
     stop_both
 
     awk -v run="$run" -v a0="$a0" -v a1="$a1" -v r0="$r0" -v r1="$r1" -v t0="$t0" -v t1="$t1" \
