@@ -19,6 +19,8 @@ source "$here/../e2e/lib/scratch.sh"
 source "$here/../e2e/lib/program.sh"
 # shellcheck source=../e2e/lib/xvfb.sh
 source "$here/../e2e/lib/xvfb.sh"
+# shellcheck source=lib/measure.sh
+source "$here/lib/measure.sh"
 [ $# -eq 1 ] || usage "<linux pointer_herald>"
 use_program "$1"
 command -v strace >/dev/null || fail "strace is not installed"
@@ -41,16 +43,6 @@ export SPEECHD_ADDRESS="unix_socket:$work/no-speech-dispatcher.sock"
 
 now_ns() { date +%s%N; }
 
-# Nanoseconds on a CPU, summed over the live threads of process $1.
-cpu_ns() {
-    local total=0 ns _rest file
-    for file in /proc/"$1"/task/*/schedstat; do
-        read -r ns _rest <"$file" || continue
-        total=$((total + ns))
-    done
-    echo "$total"
-}
-
 move_pointer 640 480
 
 # --- Untraced run: CPU time and peak memory ----------------------------------
@@ -63,7 +55,7 @@ time_start=$(now_ns)
 sleep "$SECONDS_AT_REST"
 cpu_end=$(cpu_ns "$pid")
 time_end=$(now_ns)
-rss_peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+rss_peak_kib=$(peak_rss_kib "$pid")
 kill -INT "$pid"
 wait_for_exit "$EXIT_TIMEOUT"
 [ "$exit_status" -eq 0 ] || fail "the untraced run ended with status $exit_status after Ctrl+C: $(cat "$work/err")"
