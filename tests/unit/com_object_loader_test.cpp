@@ -159,8 +159,8 @@ TEST_F(ComObjectLoaderTest, RepairRemovesOnlyWrapperEntriesAndTheCacheFolder) {
     EXPECT_TRUE(com_.load_com({"Scripted.First"}));
     ASSERT_EQ(creations_.size(), 2u);
     // As the second try begins: the two wrappers are gone, the cache's own
-    // package entry and every other module stay, and so does nothing of the
-    // cache folder.
+    // package entry and every other module stay, and the cache folder is
+    // gone with everything in it.
     EXPECT_EQ(
         creations_[1].modules,
         (std::vector<std::string>{"automation", "automation.nativegate_com_cache",
