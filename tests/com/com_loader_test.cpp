@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "errors/error_kinds.hpp"
 #include "fake_server.hpp"
+#include "nativegate/automation/wrapper_module.hpp"
 #include "nativegate/com.hpp"
 #include "vox_relay/output_classes.hpp"
 #include "vox_relay/outputs/com_cache_repair.hpp"
@@ -18,6 +22,7 @@ using com_test::FakeServer;
 using com_test::ScratchFolder;
 using nativegate::automation::AutomationClient;
 using nativegate::automation::Value;
+using nativegate::automation::WrapperModule;
 using nativegate::com::ComModule;
 
 constexpr const char* kFakeWrapperModule =
@@ -29,9 +34,9 @@ void write_file(const fs::path& file, const std::string& text) {
     out << text;
 }
 
-// LOCALAPPDATA points at this test's scratch folder, and the client's
-// temporary folder is its "Temp", as under the default temporary-folder
-// setting; both restored afterwards.
+// The client's temporary folder is the "Temp" folder of this test's scratch
+// folder, and LOCALAPPDATA points at the scratch folder, as under Windows'
+// default temporary-folder setting; LOCALAPPDATA is restored afterwards.
 class LoaderTest : public ::testing::Test {
   protected:
     LoaderTest()
@@ -151,16 +156,23 @@ TEST_F(LoaderTest, RepairTouchesNothingWhenTheFirstTrySucceedsOrAnotherErrorCome
     EXPECT_TRUE(client_.loaded_modules().contains("automation.nativegate_com_cache.OneWrapper"));
 }
 
-TEST_F(LoaderTest, RepairWithoutLocalAppDataIsATypeErrorAndDeletesNothing) {
+TEST_F(LoaderTest, RepairDeletesTheClientsCacheWhateverLocalAppDataSays) {
     vox_relay::outputs::install_com_cache_repair(com_);
     client_.set_read_only(false);
-    damage_wrapper();
-    client_.loaded_modules().add("automation.nativegate_com_cache.OneWrapper");
-    com_test::set_environment(L"LOCALAPPDATA", L"");
-    EXPECT_THROW(com_.load_com({"FakeAutomation.Server"}), errors::TypeError);
-    EXPECT_TRUE(fs::exists(wrapper_file()));
-    EXPECT_FALSE(client_.loaded_modules().contains("automation.nativegate_com_cache.OneWrapper"));
-    EXPECT_EQ(creations().size(), 1u);  // no second try
+    const fs::path elsewhere = scratch_.path() / "elsewhere";
+    const fs::path decoy = elsewhere / "Temp" / "nativegate_com_cache" / "1" / "decoy";
+    write_file(decoy, "not the client's cache");
+    for (const fs::path& local : {fs::path(), elsewhere}) {
+        SCOPED_TRACE(local.empty() ? "LOCALAPPDATA unset" : "LOCALAPPDATA elsewhere");
+        com_test::set_environment(L"LOCALAPPDATA", local.wstring());
+        client_.loaded_modules().remove(kFakeWrapperModule);
+        damage_wrapper();
+        write_file(cache() / "0" / "older.wrapper", "from an older version");
+        EXPECT_EQ(com_.load_com({"FakeAutomation.Server"}).call("Add", {1, 2}), Value(3));
+        EXPECT_FALSE(fs::exists(cache() / "0"));
+        EXPECT_TRUE(fs::exists(decoy));
+    }
+    EXPECT_EQ(creations().size(), 4u);
 }
 
 TEST_F(LoaderTest, RepairThatCannotDeleteTheCacheIsAnOSError) {
@@ -177,24 +189,33 @@ TEST_F(LoaderTest, RepairThatCannotDeleteTheCacheIsAnOSError) {
     EXPECT_TRUE(fs::exists(held));
     EXPECT_EQ(creations().size(), 1u);
 
-    // A cache folder that is not there cannot be deleted either.
+    // A cache folder that is not there cannot be deleted either. The
+    // wrapper met here is one in the table that lacks the fake's interface.
     fs::remove_all(cache());
-    com_test::set_environment(L"LOCALAPPDATA", (scratch_.path() / "elsewhere").wstring());
-    damage_wrapper();
+    client_.loaded_modules().add(
+        kFakeWrapperModule,
+        std::make_shared<const WrapperModule>(platform::com::LibraryDescription{
+            {"{5B0C7C4E-8F2A-4D4B-9E61-3A7D2C1F0A01}", 0, 1, 0}, "FakeAutomationLib", {}}));
     EXPECT_THROW(com_.load_com({"FakeAutomation.Server"}), errors::OSError);
+    EXPECT_FALSE(client_.loaded_modules().contains(kFakeWrapperModule));
+    EXPECT_EQ(creations().size(), 2u);
 }
 
 TEST_F(LoaderTest, SecondTryFailureReachesTheCaller) {
-    vox_relay::outputs::install_com_cache_repair(com_);
+    // The repair over the loader's own function, which damages the wrapper
+    // again as the second try begins.
+    int tries = 0;
+    const vox_relay::outputs::ComCacheRepair repair{&com_,
+                                                    [&](const std::vector<std::string>& progids) {
+                                                        if (++tries == 2) damage_wrapper();
+                                                        return com_.load_com_now(progids);
+                                                    }};
     client_.set_read_only(false);
     damage_wrapper();
-    // LOCALAPPDATA names another folder than the client's: the repair deletes
-    // that one's cache, and the damaged wrapper is met again.
-    const fs::path elsewhere = scratch_.path() / "elsewhere";
-    write_file(elsewhere / "Temp" / "nativegate_com_cache" / "1" / "decoy", "deleted");
-    com_test::set_environment(L"LOCALAPPDATA", elsewhere.wstring());
-    EXPECT_THROW(com_.load_com({"FakeAutomation.Server"}), errors::AttributeLookupError);
-    EXPECT_FALSE(fs::exists(elsewhere / "Temp" / "nativegate_com_cache"));
+    write_file(cache() / "0" / "older.wrapper", "deleted by the repair");
+    EXPECT_THROW(repair({"FakeAutomation.Server"}), errors::AttributeLookupError);
+    EXPECT_FALSE(fs::exists(cache() / "0"));
+    EXPECT_EQ(tries, 2);
     EXPECT_EQ(creations().size(), 2u);
 }
 

@@ -119,29 +119,37 @@ TEST_F(ReadersAutoTest, BrailleGoesToTheFirstActiveReaderOnly) {
 }
 
 // Every wrapper in the client's cache damaged, and LOCALAPPDATA unset: the
-// repair cannot find the cache, and the three COM back-ends are dropped.
-TEST_F(ReadersAutoTest, LocalAppDataUnsetDropsTheComBackendsAndTheOthersStillSpeak) {
+// first COM back-end's creation meets the damage, the repair deletes the
+// client's cache, and all eight back-ends are constructed over wrappers
+// written afresh.
+TEST_F(ReadersAutoTest, DamagedWrappersAreHealedWhateverLocalAppDataSays) {
     auto& client = nativegate::com::com_module().client();
     { Auto warm_up; }  // the wrappers are in the cache now
     for (const auto& name : client.loaded_modules().names())
         if (name.starts_with(nativegate::automation::wrapper_prefix()))
             client.loaded_modules().remove(name);
-    int damaged = 0;
+    std::vector<fs::path> wrappers;
     for (const auto& entry : fs::directory_iterator(client.wrapper_folder())) {
         std::ofstream(entry.path(), std::ios::trunc) << "damaged";
-        ++damaged;
+        wrappers.push_back(entry.path());
     }
-    ASSERT_GE(damaged, 3);
+    ASSERT_GE(wrappers.size(), 3u);
     const auto saved = reader_test::environment("LOCALAPPDATA");
     test_support::unset_environment("LOCALAPPDATA");
 
     Auto speech;
     test_support::set_environment("LOCALAPPDATA", saved);
-    EXPECT_EQ(names(speech), (Lines{"System Access", "NVDA", "Dolphin", "PC Talker", "ZDSR"}));
-    nvda_.running(0);
-    speech.speak("101, 200");
-    EXPECT_EQ(nvda_.calls(), (Lines{"testIfRunning", "speakText 101, 200"}));
-    fs::remove_all(client.cache_folder());
+    EXPECT_EQ(names(speech), (Lines{"System Access", "NVDA", "jaws", "Window-Eyes", "Dolphin",
+                                    "PC Talker", "ZDSR", "sapi5"}));
+    for (const fs::path& wrapper : wrappers) {
+        std::ifstream in(wrapper);
+        std::string first_line;
+        std::getline(in, first_line);
+        EXPECT_EQ(first_line, "nativegate-automation-wrapper 1") << wrapper;
+    }
+    forget_calls();
+    speech.speak("101, 200", true);
+    EXPECT_EQ(servers_.sapi.calls(), (Lines{kPurge, kMarkup}));
 }
 
 }  // namespace

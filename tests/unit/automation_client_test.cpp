@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "errors/error_kinds.hpp"
 #include "nativegate/automation/client.hpp"
@@ -24,6 +25,11 @@ using test_support::scripted_com::ScriptedRuntime;
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
 }
 
 class AutomationClientTest : public ::testing::Test {
@@ -80,6 +86,60 @@ TEST_F(AutomationClientTest, WrapperThatNoLongerFitsTheTypeLibrary) {
     EXPECT_THROW(client()->create_with_wrappers("Scripted.Server"), errors::AttributeLookupError);
     runtime_.library.interfaces[0].members.pop_back();
     EXPECT_THROW(client()->create_with_wrappers("Scripted.Server"), errors::AttributeLookupError);
+}
+
+TEST_F(AutomationClientTest, EveryDamagedWrapperIsAnAttributeLookupError) {
+    client()->create_with_wrappers("Scripted.Server");
+    const std::string good = read_file(wrapper_file());
+    const std::string library_line = "library {11111111-2222-3333-4444-000000000000} 9 2 5 ";
+    ASSERT_NE(good.find(library_line), std::string::npos);
+    // The same text, describing another library: one with the same
+    // interfaces, so that only its identity tells it apart.
+    auto with_library = [&](const std::string& line) {
+        std::string text = good;
+        return text.replace(text.find(library_line), library_line.size(), line);
+    };
+    auto write = [this](const std::string& text) {
+        return [this, text] { write_file(wrapper_file(), text); };
+    };
+
+    struct Damage {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Damage damages[] = {
+        {"empty", write("")},
+        {"garbage", write("\x7F"
+                          "ELF\x02\x01 not a wrapper at all")},
+        {"truncated", write(good.substr(0, good.size() / 2))},
+        {"cut before its end line", write(good.substr(0, good.rfind("end ")))},
+        {"another type library",
+         write(with_library("library {99999999-2222-3333-4444-000000000000} 9 2 5 "))},
+        {"another version of the library",
+         write(with_library("library {11111111-2222-3333-4444-000000000000} 9 2 6 "))},
+        {"another locale of the library",
+         write(with_library("library {11111111-2222-3333-4444-000000000000} 7 2 5 "))},
+        {"a folder in place of the file",
+         [this] { fs::create_directories(wrapper_file() / "inside"); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        fs::remove_all(wrapper_file());
+        damage.make();
+        EXPECT_THROW(client()->create_with_wrappers("Scripted.Server"),
+                     errors::AttributeLookupError);
+    }
+
+#ifdef _WIN32
+    // Held open by another without read sharing: it cannot be opened.
+    fs::remove_all(wrapper_file());
+    write_file(wrapper_file(), good);
+    const HANDLE held = ::CreateFileW(wrapper_file().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(client()->create_with_wrappers("Scripted.Server"), errors::AttributeLookupError);
+    ::CloseHandle(held);
+#endif
 }
 
 TEST_F(AutomationClientTest, ReadOnlyCacheGeneratesInMemoryOnly) {

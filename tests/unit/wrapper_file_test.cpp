@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "errors/error_kinds.hpp"
 #include "nativegate/automation/wrapper_file.hpp"
 #include "scripted_com_runtime.hpp"
+#include "test_support.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using nativegate::automation::parse_wrapper;
+using nativegate::automation::read_wrapper_file;
 using nativegate::automation::wrapper_text;
+using nativegate::automation::write_wrapper_file;
 using test_support::scripted_com::scripted_library;
 
 TEST(WrapperFile, ReadsBackWhatItWrote) {
@@ -61,6 +67,19 @@ TEST(WrapperFile, DamageIsAnAttributeLookupError) {
         SCOPED_TRACE(what);
         EXPECT_THROW(parse_wrapper(text, "test"), errors::AttributeLookupError);
     }
+}
+
+TEST(WrapperFile, FileThatCannotBeReadIsAnAttributeLookupError) {
+    const fs::path folder = test_support::program_folder() / "scratch-wrapper-file";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a folder" / "inside");
+    write_wrapper_file(folder / "written", scripted_library());
+    EXPECT_EQ(read_wrapper_file(folder / "written"), scripted_library());
+    // On POSIX a folder opens and fails at the first read; on Windows it
+    // does not open.
+    EXPECT_THROW(read_wrapper_file(folder / "a folder"), errors::AttributeLookupError);
+    EXPECT_THROW(read_wrapper_file(folder / "missing"), errors::AttributeLookupError);
+    fs::remove_all(folder);
 }
 
 }  // namespace

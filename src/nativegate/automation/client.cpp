@@ -5,6 +5,7 @@
 #include "errors/error_kinds.hpp"
 #include "nativegate/automation/client_state.hpp"
 #include "nativegate/automation/wrapper_file.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace nativegate::automation {
 namespace {
@@ -76,7 +77,7 @@ std::shared_ptr<const WrapperModule> AutomationClient::State::load_wrapper(
     if (std::filesystem::exists(file, error)) {
         auto description = read_wrapper_file(file);
         if (description.identity != identity)
-            throw errors::AttributeLookupError("damaged COM wrapper '" + path_text(file) +
+            throw errors::AttributeLookupError("damaged COM wrapper '" + platform::utf8_of(file) +
                                                "': it describes another type library");
         module = std::make_shared<const WrapperModule>(std::move(description));
     } else {
@@ -175,7 +176,8 @@ void AutomationClient::prepare_cache_folder() {
     std::filesystem::create_directories(state_->wrapper_folder(), error);
     if (error)
         throw errors::OSError("cannot make the COM wrapper cache folder '" +
-                              path_text(state_->wrapper_folder()) + "': " + error.message());
+                              platform::utf8_of(state_->wrapper_folder()) +
+                              "': " + error.message());
 }
 
 std::filesystem::path AutomationClient::cache_folder() const { return state_->cache_folder(); }

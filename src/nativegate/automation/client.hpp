@@ -44,7 +44,8 @@ class AutomationClient {
     // read-only) when missing. Never returns an empty Object. Throws
     // errors::ComError when no object can be had, errors::TypeError when its
     // type information cannot be read, and errors::AttributeLookupError when
-    // the cached wrapper is damaged or does not fit the type library.
+    // the cached wrapper is damaged, cannot be read, describes another type
+    // library or does not fit this one.
     Object create_with_wrappers(const std::string& progid);
 
     // True while the cache may not be written. It starts true: the program

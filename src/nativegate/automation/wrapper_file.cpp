@@ -8,6 +8,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "nativegate/automation/wrapper_module.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace nativegate::automation {
 namespace {
@@ -185,11 +186,6 @@ LibraryDescription parse_wrapper(const std::string& text, const std::string& sou
     }
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 void write_wrapper_file(const std::filesystem::path& file, const LibraryDescription& library) {
     std::filesystem::path partial = file;
     partial += ".partial";
@@ -198,24 +194,36 @@ void write_wrapper_file(const std::filesystem::path& file, const LibraryDescript
         out << wrapper_text(library);
         out.close();
         if (!out)
-            throw errors::OSError("cannot write the COM wrapper '" + path_text(partial) + "'");
+            throw errors::OSError("cannot write the COM wrapper '" + platform::utf8_of(partial) +
+                                  "'");
     }
     std::error_code error;
     std::filesystem::rename(partial, file, error);
     if (error) {
         const std::string reason = error.message();
         std::filesystem::remove(partial, error);
-        throw errors::OSError("cannot write the COM wrapper '" + path_text(file) + "': " + reason);
+        throw errors::OSError("cannot write the COM wrapper '" + platform::utf8_of(file) +
+                              "': " + reason);
     }
 }
 
 LibraryDescription read_wrapper_file(const std::filesystem::path& file) {
+    const std::string source = platform::utf8_of(file);
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw errors::OSError("cannot read the COM wrapper '" + path_text(file) + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw errors::OSError("cannot read the COM wrapper '" + path_text(file) + "'");
-    return parse_wrapper(text.str(), path_text(file));
+    if (!in)
+        throw errors::AttributeLookupError("damaged COM wrapper '" + source +
+                                           "': it cannot be opened");
+    // istream::read turns a failing read (a folder opened as a file on
+    // POSIX, an I/O error) into badbit, where inserting the stream buffer
+    // into a string stream would end the text there without a word.
+    std::string text;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        throw errors::AttributeLookupError("damaged COM wrapper '" + source +
+                                           "': it cannot be read");
+    return parse_wrapper(text, source);
 }
 
 }  // namespace nativegate::automation

@@ -28,11 +28,9 @@ platform::com::LibraryDescription parse_wrapper(const std::string& text, const s
 // so that no reader ever sees half a file. Throws errors::OSError.
 void write_wrapper_file(const std::filesystem::path& file,
                         const platform::com::LibraryDescription& library);
-// Throws errors::OSError when the file cannot be read, and
-// errors::AttributeLookupError when it is damaged.
+// Throws errors::AttributeLookupError when the file is damaged or cannot be
+// read (opened, or read to its end): a wrapper the client cannot read is as
+// useless as a damaged one, and is healed the same way.
 platform::com::LibraryDescription read_wrapper_file(const std::filesystem::path& file);
-
-// The UTF-8 text of a path, for messages.
-std::string path_text(const std::filesystem::path& path);
 
 }  // namespace nativegate::automation

@@ -27,7 +27,7 @@ const nativegate::com::LoadCom& component_load_com() {
 }
 
 // Runs `create`; the COM error and the type error (no such object, no
-// readable type information, LOCALAPPDATA unset during the cache repair)
+// readable type information)
 // become OutputError without a message. Every other error passes unchanged.
 template <typename Create>
 auto reachable_or_output_error(Create create) {

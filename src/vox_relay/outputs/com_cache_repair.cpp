@@ -4,17 +4,12 @@
 #include <system_error>
 
 #include "errors/error_kinds.hpp"
-#include "platform/environment.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace vox_relay::outputs {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string text_of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 void drop_wrapper_modules(nativegate::automation::ModuleTable& table) {
     const std::string prefix = nativegate::automation::wrapper_prefix();
@@ -23,23 +18,15 @@ void drop_wrapper_modules(nativegate::automation::ModuleTable& table) {
         if (name.starts_with(prefix)) table.remove(name);
 }
 
-fs::path cache_folder_under_local_app_data() {
-    const auto local = platform::environment_path("LOCALAPPDATA");
-    // An empty value names no folder either: it would make the path relative.
-    if (!local || local->empty())
-        throw errors::TypeError("LOCALAPPDATA is not set: the COM wrapper cache cannot be found");
-    return *local / "Temp" / nativegate::automation::kCacheFolderName;
-}
-
 void delete_folder(const fs::path& folder) {
     std::error_code error;
     const bool present = fs::exists(folder, error);
     if (!present)
-        throw errors::OSError("cannot delete the COM wrapper cache '" + text_of(folder) +
+        throw errors::OSError("cannot delete the COM wrapper cache '" + platform::utf8_of(folder) +
                               "': " + (error ? error.message() : "it does not exist"));
     fs::remove_all(folder, error);
     if (error)
-        throw errors::OSError("cannot delete the COM wrapper cache '" + text_of(folder) +
+        throw errors::OSError("cannot delete the COM wrapper cache '" + platform::utf8_of(folder) +
                               "': " + error.message());
 }
 
@@ -51,8 +38,11 @@ nativegate::com::Object ComCacheRepair::operator()(const std::vector<std::string
     } catch (const errors::AttributeLookupError&) {
         // A damaged cache: repaired below, outside this handler.
     }
-    drop_wrapper_modules(com->client().loaded_modules());
-    delete_folder(cache_folder_under_local_app_data());
+    nativegate::automation::AutomationClient& client = com->client();
+    drop_wrapper_modules(client.loaded_modules());
+    // The folder the client keeps its wrappers in, wherever the user's
+    // temporary folder lies.
+    delete_folder(client.cache_folder());
     return load_com(progids);
 }
 

@@ -2,8 +2,9 @@
 // COM object loader's replaceable `load_com` entry before any back-end is
 // loaded, so that every COM object a back-end creates goes through it. When
 // creating fails with an attribute-lookup error (a damaged wrapper cache), it
-// drops the client's loaded wrapper modules, deletes the cache folder under
-// LOCALAPPDATA and tries once more.
+// drops the client's loaded wrapper modules, deletes the client's cache
+// folder (in the user's temporary folder, as the client found it) and tries
+// once more.
 #pragma once
 
 #include <string>
@@ -19,10 +20,10 @@ struct ComCacheRepair {
     // The function its `load_com` entry held before the repair went in.
     nativegate::com::LoadCom load_com;
 
-    // `_load_com`. Throws errors::TypeError when LOCALAPPDATA is unset (after
-    // the wrappers left the table, before anything is deleted), and
-    // errors::OSError when the cache folder is missing or cannot be deleted;
-    // neither makes a second try. Every other failure passes unchanged.
+    // `_load_com`. Throws errors::OSError when the cache folder is missing or
+    // cannot be deleted (after the wrappers left the table), without a second
+    // try. Every other failure, and every failure of the second try, passes
+    // unchanged.
     nativegate::com::Object operator()(const std::vector<std::string>& progids) const;
 };
 
