@@ -27,8 +27,8 @@ const nativegate::com::LoadCom& component_load_com() {
 }
 
 // Runs `create`; the COM error and the type error (no such object, no
-// readable type information)
-// become OutputError without a message. Every other error passes unchanged.
+// readable type information) become OutputError without a message. Every other error passes
+// unchanged.
 template <typename Create>
 auto reachable_or_output_error(Create create) {
     try {
