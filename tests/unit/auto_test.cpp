@@ -53,11 +53,29 @@ TEST_F(AutoOutput, ForwardsToTheFirstActiveAndChoosesAnewAtEveryCall) {
                                 "first.speak 101, 201", "first.is_active", "first.braille dots"}));
 }
 
-TEST_F(AutoOutput, OutputSpeaksAndNeverBrailles) {
+TEST_F(AutoOutput, OutputSpeaksWithTheCallersInterruptAndNeverBrailles) {
     Script only = named("only");
     Auto speech({scripted_class(only)});
-    speech.output("text");
-    EXPECT_EQ(journal(), (Lines{"only.is_active", "only.speak text"}));
+    speech.output("plain");
+    speech.output("cut in", {{"interrupt", true}, {"priority", 1}});
+    speech.output("no cut", {{"interrupt", false}});
+    speech.output("numbered", {{"interrupt", 1}});
+    EXPECT_EQ(journal(),
+              (Lines{"only.is_active", "only.speak plain", "only.is_active",
+                     "only.speak cut in (interrupt)", "only.is_active", "only.speak no cut",
+                     "only.is_active", "only.speak numbered (interrupt)"}));
+    // An interrupt that is a text is no truth value: speak is not called.
+    journal().clear();
+    EXPECT_THROW(speech.output("x", {{"interrupt", std::string("yes")}}), errors::TypeError);
+    EXPECT_EQ(journal(), Lines{"only.is_active"});
+}
+
+TEST_F(AutoOutput, BrailleHandsTheOptionsOn) {
+    Script only = named("only");
+    Auto speech({scripted_class(only)});
+    speech.braille("dots", {{"interrupt", true}, {"priority", 1}});
+    EXPECT_EQ(journal(),
+              (Lines{"only.is_active", "only.braille dots [interrupt=true priority=1]"}));
 }
 
 TEST_F(AutoOutput, NothingActiveDoesNothingAndAnswersNothing) {

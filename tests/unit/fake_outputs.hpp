@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "vox_relay/outputs/base.hpp"
@@ -11,10 +12,28 @@
 
 namespace test_support {
 
-// What every scripted back-end did, in order, as "<name>.<operation>[ <text>]".
+// What every scripted back-end did, in order, as "<name>.<operation>[ <text>]",
+// speak's interrupt as " (interrupt)", braille's options, when it gets any,
+// as " [name=value ...]".
 inline std::vector<std::string>& journal() {
     static std::vector<std::string> entries;
     return entries;
+}
+
+inline std::string options_text(const vox_relay::outputs::Options& options) {
+    if (options.empty()) return "";
+    std::string text;
+    for (const auto& [name, value] : options) {
+        text += (text.empty() ? " [" : " ") + name + "=";
+        if (const bool* flag = std::get_if<bool>(&value)) {
+            text += *flag ? "true" : "false";
+        } else if (const int* number = std::get_if<int>(&value)) {
+            text += std::to_string(*number);
+        } else {
+            text += "\"" + std::get<std::string>(value) + "\"";
+        }
+    }
+    return text + "]";
 }
 
 struct Script {
@@ -39,8 +58,8 @@ class ScriptedOutput : public vox_relay::outputs::Output {
         return std::nullopt;
     }
     std::optional<bool> braille(const std::string& text,
-                                const vox_relay::outputs::Options&) override {
-        journal().push_back(script_.settings.name + ".braille " + text);
+                                const vox_relay::outputs::Options& options) override {
+        journal().push_back(script_.settings.name + ".braille " + text + options_text(options));
         return std::nullopt;
     }
     void silence() override { journal().push_back(script_.settings.name + ".silence"); }

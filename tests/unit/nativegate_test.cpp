@@ -25,10 +25,14 @@ using platform::utf8_of;
 
 constexpr bool k64Bit = sizeof(void*) == 8;
 
+// The probe library's file, and the calling convention this system's
+// libraries are loaded in: Windows' standard one there, C on Linux and macOS.
 #ifdef _WIN32
 const char* const kProbeFile = "native_probe.dll";
+const CallingConvention kSystemConvention = CallingConvention::Standard;
 #else
 const char* const kProbeFile = "libnative_probe.so";
+const CallingConvention kSystemConvention = CallingConvention::C;
 #endif
 
 // Makes `folder` the current folder for the life of the object.
@@ -130,7 +134,7 @@ TEST(Nativegate, LoadLibraryLoadsFromTheWordSizesFolder) {
     const auto library = nativegate::load_library("native_probe", "x86", "x64");
     EXPECT_EQ(library->path(),
               utf8_of(test_support::program_folder() / (k64Bit ? "x64" : "x86") / kProbeFile));
-    EXPECT_EQ(library->convention(), nativegate::get_functype());
+    EXPECT_EQ(library->convention(), kSystemConvention);
     EXPECT_TRUE(library->has_export("probe_arguments"));
     // Not there: the loader's own OS error, not LibraryLoadError.
     try {

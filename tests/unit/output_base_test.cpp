@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error_kinds.hpp"
+#include "fake_outputs.hpp"
 #include "test_support.hpp"
 #include "vox_relay/outputs/base.hpp"
 
@@ -95,14 +96,16 @@ TEST(OutputOperations, BaseSpeaksAndBraillesNothing) {
     EXPECT_EQ(Configured(system).is_system_output(), true);
 }
 
-TEST(OutputOperations, OutputWithoutOwnMethodsRaisesAfterRunningBoth) {
+TEST(OutputOperations, OutputWithoutOwnMethodsRaisesAtEveryCall) {
     Configured output(Settings{});
-    try {
-        output.output("hello");
-        FAIL() << "no error";
-    } catch (const errors::RuntimeError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Output <Unnamed Output output> does not have any method defined to output");
+    for (int call = 0; call < 2; ++call) {
+        try {
+            output.output("hello");
+            ADD_FAILURE() << "no error at call " << call;
+        } catch (const errors::RuntimeError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Output <Unnamed Output output> does not have any method defined to output");
+        }
     }
 }
 
@@ -115,12 +118,39 @@ TEST(OutputOperations, OutputOfAClassWithOnlySpeak) {
         }
         std::vector<std::string> spoken;
     } output;
-    EXPECT_NO_THROW(output.output("hello", Options{{"priority", 1}}));
-    EXPECT_EQ(output.spoken, std::vector<std::string>{"hello"});
-    // A later plain output still raises: the check does not stick.
-    Configured plain(Settings{});
-    EXPECT_THROW(plain.output("x"), errors::RuntimeError);
-    EXPECT_NO_THROW(output.output("again"));
+    // The check does not stick: the base braille run on its own, and each
+    // output's own run of it, count for no later output of the same object.
+    EXPECT_EQ(output.braille("alone"), false);
+    for (const char* text : {"hello", "again", "and again"})
+        EXPECT_NO_THROW(output.output(text, Options{{"priority", 1}})) << text;
+    EXPECT_EQ(output.spoken, (std::vector<std::string>{"hello", "again", "and again"}));
+}
+
+TEST(OutputOperations, OutputHandsItsOptionsToSpeakAndBraille) {
+    using Lines = std::vector<std::string>;
+    const test_support::Script script = test_support::named("reader");
+    test_support::ScriptedOutput reader(script);
+    const struct {
+        Options options;
+        Lines done;
+    } cases[] = {
+        {{}, {"reader.speak text", "reader.braille text"}},
+        {{{"interrupt", true}},
+         {"reader.speak text (interrupt)", "reader.braille text [interrupt=true]"}},
+        {{{"interrupt", false}, {"priority", 1}},
+         {"reader.speak text", "reader.braille text [interrupt=false priority=1]"}},
+        {{{"interrupt", 2}},
+         {"reader.speak text (interrupt)", "reader.braille text [interrupt=2]"}},
+        {{{"interrupt", 0}}, {"reader.speak text", "reader.braille text [interrupt=0]"}},
+    };
+    for (const auto& c : cases) {
+        test_support::journal().clear();
+        reader.output("text", c.options);
+        EXPECT_EQ(test_support::journal(), c.done);
+    }
+    test_support::journal().clear();
+    EXPECT_THROW(reader.output("text", {{"interrupt", std::string("yes")}}), errors::TypeError);
+    EXPECT_TRUE(test_support::journal().empty());
 }
 
 }  // namespace

@@ -23,12 +23,33 @@ using vox_relay::outputs::Auto;
 using vox_relay::outputs::macos_backends;
 using vox_relay::outputs::VoiceOver;
 
+// The scripts that run on a Mac, line by line. The first argument of each
+// call names the request; VoiceOver's command "output" takes the text, the
+// second argument.
+const std::vector<std::string> kOutputScript = {
+    "on run argv",
+    "tell application \"voiceover\" to output (item 2 of argv)",
+    "end run",
+};
+const std::vector<std::string> kIsRunningScript = {
+    "on run argv",
+    "return application \"voiceover\" is running",
+    "end run",
+};
+
 // One call of osascript: the lines of its script, then the arguments after them.
 struct Call {
     std::vector<std::string> script;
     std::vector<std::string> arguments;
     bool operator==(const Call&) const = default;
 };
+
+void PrintTo(const Call& call, std::ostream* out) {
+    *out << "script";
+    for (const auto& line : call.script) *out << " [" << line << "]";
+    *out << ", arguments";
+    for (const auto& argument : call.arguments) *out << " [" << argument << "]";
+}
 
 class VoiceOverBackend : public ::testing::Test {
   protected:
@@ -101,21 +122,14 @@ TEST_F(VoiceOverBackend, SpeakSendsOneOutputWithTheTextWhateverTheInterrupt) {
     voiceover.speak("101, 200");
     voiceover.speak("102, 200", true);
     const auto sent = calls();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].arguments, (std::vector<std::string>{"output", "101, 200"}));
-    EXPECT_EQ(sent[1].arguments, (std::vector<std::string>{"output", "102, 200"}));
-    EXPECT_EQ(sent[0].script, sent[1].script);
+    EXPECT_EQ(sent, (std::vector<Call>{{kOutputScript, {"output", "101, 200"}},
+                                       {kOutputScript, {"output", "102, 200"}}}));
     voiceover.silence();
-    const auto silenced = calls();
-    ASSERT_EQ(silenced.size(), 1u);
-    EXPECT_EQ(silenced[0].arguments, (std::vector<std::string>{"output", ""}));
-    EXPECT_EQ(silenced[0].script, sent[0].script);
+    EXPECT_EQ(calls(), (std::vector<Call>{{kOutputScript, {"output", ""}}}));
 }
 
 TEST_F(VoiceOverBackend, TheTextTravelsAsDataNeverAsScript) {
     VoiceOver voiceover;
-    voiceover.speak("plain");
-    const auto plain = calls().at(0).script;
     const std::vector<std::string> texts = {
         "\"quoted\" and 'single'",
         "back\\slash \\\" \\n",
@@ -132,7 +146,7 @@ TEST_F(VoiceOverBackend, TheTextTravelsAsDataNeverAsScript) {
         voiceover.speak(text);
         const auto sent = calls();
         ASSERT_EQ(sent.size(), 1u) << text;
-        EXPECT_EQ(sent[0].script, plain) << text;
+        EXPECT_EQ(sent[0].script, kOutputScript) << text;
         EXPECT_EQ(sent[0].arguments, (std::vector<std::string>{"output", text}));
     }
 }
@@ -162,7 +176,7 @@ TEST_F(VoiceOverBackend, IsActiveFollowsVoiceOverAtEveryCall) {
     EXPECT_FALSE(voiceover.is_active());
     const auto asked = calls();
     ASSERT_EQ(asked.size(), 4u);
-    for (const auto& call : asked) EXPECT_EQ(call.arguments, std::vector<std::string>{"isrunning"});
+    for (const auto& call : asked) EXPECT_EQ(call, (Call{kIsRunningScript, {"isrunning"}}));
 }
 
 TEST_F(VoiceOverBackend, AFailingBridgeIsAnErrorNeverFalse) {
@@ -208,9 +222,8 @@ TEST_F(VoiceOverBackend, TheMacosListHoldsVoiceOverAndAutoSpeaksThroughItWhileIt
     running("true");
     speech.speak("3, 4", true);
     const auto sent = calls();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].arguments, std::vector<std::string>{"isrunning"});
-    EXPECT_EQ(sent[1].arguments, (std::vector<std::string>{"output", "3, 4"}));
+    EXPECT_EQ(sent, (std::vector<Call>{{kIsRunningScript, {"isrunning"}},
+                                       {kOutputScript, {"output", "3, 4"}}}));
     failing("execution error");
     EXPECT_THROW(speech.speak("5, 6"), AppleScriptError);
 }

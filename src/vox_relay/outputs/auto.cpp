@@ -33,8 +33,8 @@ std::optional<bool> Auto::braille(const std::string& text, const Options& option
     return std::nullopt;
 }
 
-void Auto::output(const std::string& text, const Options&) {
-    if (Output* chosen = get_first_available_output()) chosen->speak(text);
+void Auto::output(const std::string& text, const Options& options) {
+    if (Output* chosen = get_first_available_output()) speak_with_options(*chosen, text, options);
 }
 
 std::optional<bool> Auto::is_system_output() {

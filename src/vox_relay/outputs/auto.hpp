@@ -23,7 +23,8 @@ class Auto : public Output {
 
     std::optional<bool> speak(const std::string& text, bool interrupt = false) override;
     std::optional<bool> braille(const std::string& text, const Options& options = {}) override;
-    // Forwards to the chosen back-end's speak; never brailles.
+    // Forwards to the chosen back-end's speak, with `options` as
+    // speak_with_options gives them; never brailles.
     void output(const std::string& text, const Options& options = {}) override;
     std::optional<bool> is_system_output() override;
 

@@ -40,7 +40,7 @@ const Settings& Output::settings() const { return default_settings(); }
 
 void Output::output(const std::string& text, const Options& options) {
     base_operations_run_ = 0;
-    speak(text);
+    speak_with_options(*this, text, options);
     braille(text, options);
     const bool neither_defined = base_operations_run_ == 2;
     base_operations_run_ = 0;
@@ -78,5 +78,15 @@ int Output::call_lib(const std::string& export_name, const std::vector<nativegat
 }
 
 std::string Output::representation() const { return "<" + settings().name + " output>"; }
+
+std::optional<bool> speak_with_options(Output& output, const std::string& text,
+                                       const Options& options) {
+    const auto interrupt = options.find("interrupt");
+    if (interrupt == options.end()) return output.speak(text);
+    if (const bool* flag = std::get_if<bool>(&interrupt->second)) return output.speak(text, *flag);
+    if (const int* number = std::get_if<int>(&interrupt->second))
+        return output.speak(text, *number != 0);
+    throw errors::TypeError("the interrupt option of speak is a truth value, not a text");
+}
 
 }  // namespace vox_relay::outputs

@@ -46,7 +46,8 @@ class Output {
 
     virtual const Settings& settings() const;
 
-    // Speaks, then brailles. A class that defines neither of its own gets a
+    // Speaks, then brailles, handing `options` to both (see
+    // speak_with_options). A class that defines neither of its own gets a
     // RuntimeError after both have run.
     virtual void output(const std::string& text, const Options& options = {});
     // The system_output setting; Auto answers nothing when no back-end is active.
@@ -87,5 +88,13 @@ class Output {
     std::shared_ptr<nativegate::NativeLibrary> lib_;
     int base_operations_run_ = 0;
 };
+
+// Calls `output`'s speak with `text` and what `options` give it: the option
+// "interrupt" (a truth value, or a number that counts as true when nonzero)
+// as its interrupt argument; without it, speak's default applies. speak
+// takes no other option and ignores the rest. Throws errors::TypeError for an
+// "interrupt" that is a text.
+std::optional<bool> speak_with_options(Output& output, const std::string& text,
+                                       const Options& options);
 
 }  // namespace vox_relay::outputs

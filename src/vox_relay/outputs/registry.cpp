@@ -5,6 +5,26 @@
 #include "vox_relay/output_classes.hpp"
 
 namespace vox_relay::outputs {
+namespace {
+
+// What the build's own system does once, before its back-ends are listed.
+void prepare_registration() {
+#if defined(_WIN32)
+    prepare_windows_registration();
+#endif
+}
+
+}  // namespace
+
+std::vector<OutputClass> registered_backends() {
+#if defined(_WIN32)
+    return windows_backends();
+#elif defined(__APPLE__)
+    return macos_backends();
+#else
+    return linux_backends();
+#endif
+}
 
 const std::vector<OutputClass>& registry() {
     static const std::vector<OutputClass> classes = [] {

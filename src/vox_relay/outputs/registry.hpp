@@ -11,18 +11,16 @@ namespace vox_relay::outputs {
 const std::vector<OutputClass>& registry();
 
 // The back-end classes of this build's operating system, in registration
-// order: the list below of the system the build is for, chosen by the one
-// registered_backends_<system>.cpp that the build compiles.
+// order: the list below of the system the build is for.
 std::vector<OutputClass> registered_backends();
 
-// What this system does once, before its back-ends are listed: on Windows it
-// installs the COM wrapper cache repair (registration_windows.cpp); Linux
-// and macOS do nothing (registration_posix.cpp).
-void prepare_registration();
-
-// Each system's back-ends in registration order, one file per system
-// (backends_<system>.cpp). A build compiles its own system's list; Linux
-// builds compile the macOS list as well, so that its tests can reach it.
+// Each system's registration, one file per system (registration_<system>.cpp):
+// what the system does once before its back-ends are listed, and its
+// back-ends in registration order. Windows installs the COM wrapper cache
+// repair; Linux and macOS do nothing first. A build compiles its own
+// system's file; Linux builds compile the macOS file as well, so that its
+// tests can reach the macOS list.
+void prepare_windows_registration();
 std::vector<OutputClass> windows_backends();
 std::vector<OutputClass> linux_backends();
 std::vector<OutputClass> macos_backends();

@@ -1,3 +1,5 @@
+// The macOS registration: nothing comes first (COM is not loaded there), then
+// the back-ends.
 #include "vox_relay/outputs/registry.hpp"
 #include "vox_relay/outputs/voiceover.hpp"
 
