@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "errors/error_kinds.hpp"
 
@@ -16,67 +17,84 @@ inline constexpr const char* version = "0.2";
 inline constexpr const char* description =
     "Retrieves common Windows system paths as Unicode strings";
 
-// The shell's CSIDL folder identifiers, with the numbers the shell publishes.
-// They are defined in this component, so that it depends on no other
-// library's constant set, and grouped in a class to keep them out of the
-// component's top-level names.
+// The shell's CSIDL folder identifiers with the numbers the shell publishes,
+// in ascending order: the members of PathConstants, one X(name, number) each.
+#define FOLDERFINDER_PATH_CONSTANTS(X)   \
+    X(CSIDL_DESKTOP, 0)                  \
+    X(CSIDL_PROGRAMS, 2)                 \
+    X(CSIDL_PERSONAL, 5)                 \
+    X(CSIDL_FAVORITES, 6)                \
+    X(CSIDL_STARTUP, 7)                  \
+    X(CSIDL_RECENT, 8)                   \
+    X(CSIDL_SENDTO, 9)                   \
+    X(CSIDL_BITBUCKET, 10)               \
+    X(CSIDL_STARTMENU, 11)               \
+    X(CSIDL_MYDOCUMENTS, 12)             \
+    X(CSIDL_MYMUSIC, 13)                 \
+    X(CSIDL_MYVIDEO, 14)                 \
+    X(CSIDL_DESKTOPDIRECTORY, 16)        \
+    X(CSIDL_DRIVES, 17)                  \
+    X(CSIDL_NETWORK, 18)                 \
+    X(CSIDL_NETHOOD, 19)                 \
+    X(CSIDL_FONTS, 20)                   \
+    X(CSIDL_TEMPLATES, 21)               \
+    X(CSIDL_COMMON_STARTMENU, 22)        \
+    X(CSIDL_COMMON_PROGRAMS, 23)         \
+    X(CSIDL_COMMON_STARTUP, 24)          \
+    X(CSIDL_COMMON_DESKTOPDIRECTORY, 25) \
+    X(CSIDL_APPDATA, 26)                 \
+    X(CSIDL_PRINTHOOD, 27)               \
+    X(CSIDL_LOCAL_APPDATA, 28)           \
+    X(CSIDL_ALTSTARTUP, 29)              \
+    X(CSIDL_COMMON_ALTSTARTUP, 30)       \
+    X(CSIDL_COMMON_FAVORITES, 31)        \
+    X(CSIDL_INTERNET_CACHE, 32)          \
+    X(CSIDL_COOKIES, 33)                 \
+    X(CSIDL_HISTORY, 34)                 \
+    X(CSIDL_COMMON_APPDATA, 35)          \
+    X(CSIDL_WINDOWS, 36)                 \
+    X(CSIDL_SYSTEM, 37)                  \
+    X(CSIDL_PROGRAM_FILES, 38)           \
+    X(CSIDL_MYPICTURES, 39)              \
+    X(CSIDL_PROFILE, 40)                 \
+    X(CSIDL_SYSTEMX86, 41)               \
+    X(CSIDL_PROGRAM_FILESX86, 42)        \
+    X(CSIDL_PROGRAM_FILES_COMMON, 43)    \
+    X(CSIDL_PROGRAM_FILES_COMMONX86, 44) \
+    X(CSIDL_COMMON_TEMPLATES, 45)        \
+    X(CSIDL_COMMON_DOCUMENTS, 46)        \
+    X(CSIDL_COMMON_ADMINTOOLS, 47)       \
+    X(CSIDL_ADMINTOOLS, 48)              \
+    X(CSIDL_CONNECTIONS, 49)             \
+    X(CSIDL_COMMON_MUSIC, 53)            \
+    X(CSIDL_COMMON_PICTURES, 54)         \
+    X(CSIDL_COMMON_VIDEO, 55)            \
+    X(CSIDL_RESOURCES, 56)               \
+    X(CSIDL_RESOURCES_LOCALIZED, 57)     \
+    X(CSIDL_COMMON_OEM_LINKS, 58)        \
+    X(CSIDL_CDBURN_AREA, 59)             \
+    X(CSIDL_COMPUTERSNEARME, 61)
+
+// The CSIDL identifiers as named constants. They are defined in this
+// component, so that it depends on no other library's constant set, and
+// grouped in a class to keep them out of the component's top-level names.
 struct PathConstants {
     PathConstants() = delete;
 
-    static constexpr int CSIDL_DESKTOP = 0;
-    static constexpr int CSIDL_PROGRAMS = 2;
-    static constexpr int CSIDL_PERSONAL = 5;
-    static constexpr int CSIDL_FAVORITES = 6;
-    static constexpr int CSIDL_STARTUP = 7;
-    static constexpr int CSIDL_RECENT = 8;
-    static constexpr int CSIDL_SENDTO = 9;
-    static constexpr int CSIDL_BITBUCKET = 10;
-    static constexpr int CSIDL_STARTMENU = 11;
-    static constexpr int CSIDL_MYDOCUMENTS = 12;
-    static constexpr int CSIDL_MYMUSIC = 13;
-    static constexpr int CSIDL_MYVIDEO = 14;
-    static constexpr int CSIDL_DESKTOPDIRECTORY = 16;
-    static constexpr int CSIDL_DRIVES = 17;
-    static constexpr int CSIDL_NETWORK = 18;
-    static constexpr int CSIDL_NETHOOD = 19;
-    static constexpr int CSIDL_FONTS = 20;
-    static constexpr int CSIDL_TEMPLATES = 21;
-    static constexpr int CSIDL_COMMON_STARTMENU = 22;
-    static constexpr int CSIDL_COMMON_PROGRAMS = 23;
-    static constexpr int CSIDL_COMMON_STARTUP = 24;
-    static constexpr int CSIDL_COMMON_DESKTOPDIRECTORY = 25;
-    static constexpr int CSIDL_APPDATA = 26;
-    static constexpr int CSIDL_PRINTHOOD = 27;
-    static constexpr int CSIDL_LOCAL_APPDATA = 28;
-    static constexpr int CSIDL_ALTSTARTUP = 29;
-    static constexpr int CSIDL_COMMON_ALTSTARTUP = 30;
-    static constexpr int CSIDL_COMMON_FAVORITES = 31;
-    static constexpr int CSIDL_INTERNET_CACHE = 32;
-    static constexpr int CSIDL_COOKIES = 33;
-    static constexpr int CSIDL_HISTORY = 34;
-    static constexpr int CSIDL_COMMON_APPDATA = 35;
-    static constexpr int CSIDL_WINDOWS = 36;
-    static constexpr int CSIDL_SYSTEM = 37;
-    static constexpr int CSIDL_PROGRAM_FILES = 38;
-    static constexpr int CSIDL_MYPICTURES = 39;
-    static constexpr int CSIDL_PROFILE = 40;
-    static constexpr int CSIDL_SYSTEMX86 = 41;
-    static constexpr int CSIDL_PROGRAM_FILESX86 = 42;
-    static constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
-    static constexpr int CSIDL_PROGRAM_FILES_COMMONX86 = 44;
-    static constexpr int CSIDL_COMMON_TEMPLATES = 45;
-    static constexpr int CSIDL_COMMON_DOCUMENTS = 46;
-    static constexpr int CSIDL_COMMON_ADMINTOOLS = 47;
-    static constexpr int CSIDL_ADMINTOOLS = 48;
-    static constexpr int CSIDL_CONNECTIONS = 49;
-    static constexpr int CSIDL_COMMON_MUSIC = 53;
-    static constexpr int CSIDL_COMMON_PICTURES = 54;
-    static constexpr int CSIDL_COMMON_VIDEO = 55;
-    static constexpr int CSIDL_RESOURCES = 56;
-    static constexpr int CSIDL_RESOURCES_LOCALIZED = 57;
-    static constexpr int CSIDL_COMMON_OEM_LINKS = 58;
-    static constexpr int CSIDL_CDBURN_AREA = 59;
-    static constexpr int CSIDL_COMPUTERSNEARME = 61;
+#define FOLDERFINDER_MEMBER(name, number) static constexpr int name = number;
+    FOLDERFINDER_PATH_CONSTANTS(FOLDERFINDER_MEMBER)
+#undef FOLDERFINDER_MEMBER
+};
+
+// Every member of PathConstants by its name, in declaration order.
+struct PathConstant {
+    std::string_view name;
+    int number;
+};
+inline constexpr PathConstant path_constant_members[] = {
+#define FOLDERFINDER_ENTRY(name, number) {#name, PathConstants::name},
+    FOLDERFINDER_PATH_CONSTANTS(FOLDERFINDER_ENTRY)
+#undef FOLDERFINDER_ENTRY
 };
 
 class FolderFinderException : public errors::Error {

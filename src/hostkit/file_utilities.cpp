@@ -28,23 +28,40 @@ bool is_safe(char32_t c) {
     throw errors::OSError("cannot create folder '" + utf8_of(folder) + "': " + error.message());
 }
 
-// Creates `folder` after every missing parent. A parent that exists by the
-// time it is created is fine; `folder` itself must not exist yet.
-void make_folders(const fs::path& folder) {
-    // "a/b/" names the folder "a/b".
-    const fs::path target = folder.has_filename() ? folder : folder.parent_path();
-    const fs::path parent = target.parent_path();
+void make_folders(const fs::path& folder);
+
+// Makes the missing parent `parent` of `folder`; one that exists by the time
+// it is made is fine.
+void make_parent(const fs::path& parent, const fs::path& folder) {
     std::error_code error;
-    if (!parent.empty() && parent != target && !fs::exists(parent, error)) {
-        try {
-            make_folders(parent);
-        } catch (const errors::OSError&) {
-            if (!fs::is_directory(parent, error)) throw;
-        }
+    if (parent.empty() || parent == folder || fs::exists(parent, error)) return;
+    try {
+        make_folders(parent);
+    } catch (const errors::OSError&) {
+        if (!fs::is_directory(parent, error)) throw;
     }
-    if (!fs::create_directory(target, error)) {
+}
+
+// Creates `folder` after every missing parent; `folder` itself must not
+// exist yet. A trailing separator or "." names the folder before it, and
+// "a/b/.." names a folder that exists once "a/b" does.
+void make_folders(const fs::path& folder) {
+    const fs::path name = folder.filename();
+    const fs::path parent = folder.parent_path();
+    if ((name.empty() || name == ".") && !parent.empty() && parent != folder) {
+        make_folders(parent);
+        return;
+    }
+    make_parent(parent, folder);
+    std::error_code error;
+    if (name == "..") {
+        if (!fs::is_directory(folder, error))
+            cannot_create(folder, error ? error : std::make_error_code(std::errc::not_a_directory));
+        return;
+    }
+    if (!fs::create_directory(folder, error)) {
         if (!error) error = std::make_error_code(std::errc::file_exists);
-        cannot_create(target, error);
+        cannot_create(folder, error);
     }
 }
 

@@ -17,6 +17,8 @@ std::string executable_path() {
         if (length == 0)
             throw errors::OSError("cannot locate the running executable: " +
                                   windows_error_text(::GetLastError()));
+        // A path cut short to fit fills the buffer (length == size, with
+        // ERROR_INSUFFICIENT_BUFFER): never taken; the buffer grows instead.
         if (length < buffer.size())
             return utf8_of(std::filesystem::path(std::wstring(buffer.data(), length)));
         buffer.resize(buffer.size() * 2);

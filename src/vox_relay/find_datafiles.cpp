@@ -5,11 +5,13 @@
 #include "hostkit/paths.hpp"
 #include "platform/os_name.hpp"
 #include "platform/utf8_path.hpp"
+#include "vox_relay/initialise.hpp"
 
 namespace vox_relay {
 
 DataFiles find_datafiles() {
     namespace fs = std::filesystem;
+    initialise();
     if (platform::os_name() != "Windows") return {};
     // Every component is built into the executable, so the library's own
     // folder is the one it is shipped in: program folder, "vox_relay".

@@ -5,6 +5,7 @@
 #include "hostkit/paths.hpp"
 #include "nativegate/library_loader.hpp"
 #include "platform/utf8_path.hpp"
+#include "vox_relay/initialise.hpp"
 
 namespace vox_relay {
 
@@ -26,6 +27,7 @@ std::string client_library_path(const std::string& libname) {
 }
 
 std::shared_ptr<nativegate::NativeLibrary> load_library(const std::string& libname, bool cdll) {
+    initialise();
     const std::string path = client_library_path(libname);
     return (cdll ? nativegate::c_loader() : nativegate::standard_loader()).load(path);
 }

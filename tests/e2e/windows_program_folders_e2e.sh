@@ -6,7 +6,9 @@
 # pointer's position, stops in order on Ctrl+C, and, with the library gone,
 # names the missing file in its folder exactly as that folder is spelled, both
 # on a pipe (as UTF-8 bytes) and on a Windows console (as the characters a
-# screen reader reads there).
+# screen reader reads there). The same, on a pipe, from a program folder whose
+# path is longer than the 260 characters of MAX_PATH: the program finds its
+# own folder and names the missing file in it whole.
 #
 # Usage: windows_program_folders_e2e.sh <pointer_herald.exe> <fake nvdaControllerClient64.dll>
 #            <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>
@@ -23,6 +25,8 @@ source "$here/lib/xvfb.sh"
 source "$here/lib/wine.sh"
 # shellcheck source=lib/call_log.sh
 source "$here/lib/call_log.sh"
+# shellcheck source=lib/program_folder.sh
+source "$here/lib/program_folder.sh"
 [ $# -eq 5 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
@@ -69,15 +73,10 @@ export FAKE_NVDA_LOG
 unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
 
 x=10
-for name in "${folder_names[@]}"; do
-    app="$work/$name/app"
-    mkdir -p "$app/vox_relay/lib"
-    cp "$program" "$app/pointer_herald.exe"
-    cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-    cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-    cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-
-    # --- From this folder the client library loads and the position is spoken.
+# From the program folder $1 (named $2 in messages) the client library loads
+# and the position is spoken; Ctrl+C stops the program in order.
+expect_spoken_from() {
+    local app=$1 name=$2 expected
     # A position of its own for each folder, away from the 0, 0 the program
     # assumes before its first reading, so that the first reading is spoken.
     x=$((x + 10))
@@ -94,8 +93,12 @@ for name in "${folder_names[@]}"; do
         fail "in '$name': Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
     [ "$(stdout_text)" = "Terminating." ] ||
         fail "in '$name': standard output was '$(stdout_text)', expected 'Terminating.'"
+}
 
-    # --- Without the library, the error names it in this folder, spelled as here.
+# Without the NVDA library in the program folder $1, the error names it in
+# that folder, spelled as there; sets `missing` to that spelling.
+expect_missing_library_named() {
+    local app=$1 name=$2
     rm "$app/vox_relay/lib/nvdaControllerClient64.dll"
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
     wait_for_exit "$START_TIMEOUT"
@@ -103,6 +106,13 @@ for name in "${folder_names[@]}"; do
     missing=$(windows_path "$app/vox_relay/lib/nvdaControllerClient64.dll")
     grep -qF "cannot load library '$missing'" "$work/err" ||
         fail "in '$name' without the library: standard error does not name '$missing':"$'\n'"$(cat "$work/err")"
+}
+
+for name in "${folder_names[@]}"; do
+    app="$work/$name/app"
+    make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
+    expect_spoken_from "$app" "$name"
+    expect_missing_library_named "$app" "$name"
 
     # --- The same on a console of its own (console_reader writes its rows as UTF-8).
     launch_program "$wine_cmd" "$console_reader" "$(windows_path "$work/screen.txt")" \
@@ -114,5 +124,17 @@ for name in "${folder_names[@]}"; do
         fail "in '$name' on a console: the console does not show '$missing':"$'\n'"$(cat "$work/screen.txt")"
     echo "windows_program_folders_e2e: '$name' passed"
 done
+
+# A program folder whose path alone is longer than MAX_PATH (260), where the
+# system cuts the executable's path short for a buffer of that size. (On a
+# console the long error line wraps over the rows: the pipe shows it whole.)
+long_name="$(printf 'long%.0s' {1..30})/$(printf 'folder%.0s' {1..20})"
+app="$work/$long_name/app"
+long_folder=$(windows_path "$app")
+[ "${#long_folder}" -gt 260 ] || fail "the long program folder has only ${#long_folder} characters"
+make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
+expect_spoken_from "$app" "a folder of ${#long_folder} characters"
+expect_missing_library_named "$app" "a folder of ${#long_folder} characters"
+echo "windows_program_folders_e2e: a folder of ${#long_folder} characters passed"
 
 echo "windows_program_folders_e2e: all checks passed"

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "errors/error_kinds.hpp"
 #include "hostkit/paths.hpp"
@@ -32,6 +34,14 @@ class EnsurePath : public ::testing::Test {
     static bool is_folder(const std::string& path) {
         return fs::is_directory(path_from_utf8(path));
     }
+    // Every entry below the root, as paths relative to it.
+    std::set<fs::path> everything() const {
+        std::set<fs::path> entries;
+        const fs::path root = path_from_utf8(root_);
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            entries.insert(entry.path().lexically_relative(root));
+        return entries;
+    }
 
     std::string root_;
 };
@@ -55,6 +65,65 @@ TEST_F(EnsurePath, SomethingAlreadyThereIsLeftAlone) {
     EXPECT_EQ(ensure_path(file), file);
     EXPECT_TRUE(fs::is_regular_file(path_from_utf8(file)));
     EXPECT_EQ(fs::file_size(path_from_utf8(file)), 4u);
+}
+
+// The ways a caller may write a folder's name with a separator or "." at its
+// end: with "/" on every system, and with a backslash too on Windows.
+std::vector<std::string> trailing_forms() {
+    std::vector<std::string> forms = {"/", "/.", "/./", "//", "/./."};
+#ifdef _WIN32
+    for (const char* form : {"\\", "\\.", "\\.\\", "\\\\", "/.\\", "\\./"}) forms.push_back(form);
+#endif
+    return forms;
+}
+
+TEST_F(EnsurePath, AFolderNamedWithATrailingSeparatorOrDotIsLeftAlone) {
+    fs::create_directory(path_from_utf8(in_root("there")));
+    std::ofstream(path_from_utf8(in_root("there/kept.txt"))) << "kept";
+    const auto before = everything();
+    for (const auto& form : trailing_forms()) {
+        const std::string path = in_root("there") + form;
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ensure_path(path), path);
+        EXPECT_EQ(everything(), before);
+    }
+}
+
+TEST_F(EnsurePath, AMissingFolderNamedWithATrailingSeparatorOrDotIsCreated) {
+    int n = 0;
+    for (const auto& form : trailing_forms()) {
+        const std::string folder = in_root("new " + std::to_string(++n) + "/leaf");
+        const std::string path = folder + form;
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ensure_path(path), path);
+        EXPECT_TRUE(is_folder(folder));
+        // Nothing but the folder and its parent.
+        EXPECT_TRUE(fs::is_empty(path_from_utf8(folder)));
+    }
+    // A "." inside the path, and a ".." that names the folder above a new one.
+    EXPECT_EQ(ensure_path(in_root("inner/./leaf")), in_root("inner/./leaf"));
+    EXPECT_TRUE(is_folder(in_root("inner/leaf")));
+    EXPECT_EQ(ensure_path(in_root("up/made/..")), in_root("up/made/.."));
+    EXPECT_TRUE(is_folder(in_root("up/made")));
+}
+
+TEST_F(EnsurePath, AFileNamedAsAFolder) {
+    std::ofstream(path_from_utf8(in_root("file.txt"))) << "kept";
+    const auto before = everything();
+    for (const char* form : {"/", "/.", "/sub/.."}) {
+        const std::string path = in_root("file.txt") + form;
+        SCOPED_TRACE(path);
+#ifdef _WIN32
+        // Windows reads a trailing separator, "." and "sub/.." off the name
+        // before it looks: the path is the file itself, which is left alone.
+        EXPECT_EQ(ensure_path(path), path);
+#else
+        // POSIX looks for a folder there, and a file is none.
+        EXPECT_THROW(ensure_path(path), errors::OSError);
+#endif
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(fs::file_size(path_from_utf8(in_root("file.txt"))), 4u);
+    }
 }
 
 TEST_F(EnsurePath, AFileInTheWayIsAnOSError) {

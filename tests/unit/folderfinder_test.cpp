@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "folderfinder/folderfinder.hpp"
@@ -74,78 +74,27 @@ class ScopedUserValue {
     std::optional<std::pair<DWORD, std::wstring>> old_;
 };
 
-TEST(FolderFinder, PathConstantsCarryTheShellsPublishedNumbers) {
-    const std::vector<std::pair<std::string, int>> members = {
-        {"CSIDL_DESKTOP", PathConstants::CSIDL_DESKTOP},
-        {"CSIDL_PROGRAMS", PathConstants::CSIDL_PROGRAMS},
-        {"CSIDL_PERSONAL", PathConstants::CSIDL_PERSONAL},
-        {"CSIDL_FAVORITES", PathConstants::CSIDL_FAVORITES},
-        {"CSIDL_STARTUP", PathConstants::CSIDL_STARTUP},
-        {"CSIDL_RECENT", PathConstants::CSIDL_RECENT},
-        {"CSIDL_SENDTO", PathConstants::CSIDL_SENDTO},
-        {"CSIDL_BITBUCKET", PathConstants::CSIDL_BITBUCKET},
-        {"CSIDL_STARTMENU", PathConstants::CSIDL_STARTMENU},
-        {"CSIDL_MYDOCUMENTS", PathConstants::CSIDL_MYDOCUMENTS},
-        {"CSIDL_MYMUSIC", PathConstants::CSIDL_MYMUSIC},
-        {"CSIDL_MYVIDEO", PathConstants::CSIDL_MYVIDEO},
-        {"CSIDL_DESKTOPDIRECTORY", PathConstants::CSIDL_DESKTOPDIRECTORY},
-        {"CSIDL_DRIVES", PathConstants::CSIDL_DRIVES},
-        {"CSIDL_NETWORK", PathConstants::CSIDL_NETWORK},
-        {"CSIDL_NETHOOD", PathConstants::CSIDL_NETHOOD},
-        {"CSIDL_FONTS", PathConstants::CSIDL_FONTS},
-        {"CSIDL_TEMPLATES", PathConstants::CSIDL_TEMPLATES},
-        {"CSIDL_COMMON_STARTMENU", PathConstants::CSIDL_COMMON_STARTMENU},
-        {"CSIDL_COMMON_PROGRAMS", PathConstants::CSIDL_COMMON_PROGRAMS},
-        {"CSIDL_COMMON_STARTUP", PathConstants::CSIDL_COMMON_STARTUP},
-        {"CSIDL_COMMON_DESKTOPDIRECTORY", PathConstants::CSIDL_COMMON_DESKTOPDIRECTORY},
-        {"CSIDL_APPDATA", PathConstants::CSIDL_APPDATA},
-        {"CSIDL_PRINTHOOD", PathConstants::CSIDL_PRINTHOOD},
-        {"CSIDL_LOCAL_APPDATA", PathConstants::CSIDL_LOCAL_APPDATA},
-        {"CSIDL_ALTSTARTUP", PathConstants::CSIDL_ALTSTARTUP},
-        {"CSIDL_COMMON_ALTSTARTUP", PathConstants::CSIDL_COMMON_ALTSTARTUP},
-        {"CSIDL_COMMON_FAVORITES", PathConstants::CSIDL_COMMON_FAVORITES},
-        {"CSIDL_INTERNET_CACHE", PathConstants::CSIDL_INTERNET_CACHE},
-        {"CSIDL_COOKIES", PathConstants::CSIDL_COOKIES},
-        {"CSIDL_HISTORY", PathConstants::CSIDL_HISTORY},
-        {"CSIDL_COMMON_APPDATA", PathConstants::CSIDL_COMMON_APPDATA},
-        {"CSIDL_WINDOWS", PathConstants::CSIDL_WINDOWS},
-        {"CSIDL_SYSTEM", PathConstants::CSIDL_SYSTEM},
-        {"CSIDL_PROGRAM_FILES", PathConstants::CSIDL_PROGRAM_FILES},
-        {"CSIDL_MYPICTURES", PathConstants::CSIDL_MYPICTURES},
-        {"CSIDL_PROFILE", PathConstants::CSIDL_PROFILE},
-        {"CSIDL_SYSTEMX86", PathConstants::CSIDL_SYSTEMX86},
-        {"CSIDL_PROGRAM_FILESX86", PathConstants::CSIDL_PROGRAM_FILESX86},
-        {"CSIDL_PROGRAM_FILES_COMMON", PathConstants::CSIDL_PROGRAM_FILES_COMMON},
-        {"CSIDL_PROGRAM_FILES_COMMONX86", PathConstants::CSIDL_PROGRAM_FILES_COMMONX86},
-        {"CSIDL_COMMON_TEMPLATES", PathConstants::CSIDL_COMMON_TEMPLATES},
-        {"CSIDL_COMMON_DOCUMENTS", PathConstants::CSIDL_COMMON_DOCUMENTS},
-        {"CSIDL_COMMON_ADMINTOOLS", PathConstants::CSIDL_COMMON_ADMINTOOLS},
-        {"CSIDL_ADMINTOOLS", PathConstants::CSIDL_ADMINTOOLS},
-        {"CSIDL_CONNECTIONS", PathConstants::CSIDL_CONNECTIONS},
-        {"CSIDL_COMMON_MUSIC", PathConstants::CSIDL_COMMON_MUSIC},
-        {"CSIDL_COMMON_PICTURES", PathConstants::CSIDL_COMMON_PICTURES},
-        {"CSIDL_COMMON_VIDEO", PathConstants::CSIDL_COMMON_VIDEO},
-        {"CSIDL_RESOURCES", PathConstants::CSIDL_RESOURCES},
-        {"CSIDL_RESOURCES_LOCALIZED", PathConstants::CSIDL_RESOURCES_LOCALIZED},
-        {"CSIDL_COMMON_OEM_LINKS", PathConstants::CSIDL_COMMON_OEM_LINKS},
-        {"CSIDL_CDBURN_AREA", PathConstants::CSIDL_CDBURN_AREA},
-        {"CSIDL_COMPUTERSNEARME", PathConstants::CSIDL_COMPUTERSNEARME},
-    };
-    const auto published = test_support::sdk_csidl_numbers();
-    ASSERT_EQ(members.size(), 54u);
-    ASSERT_EQ(published.size(), 54u);
-    std::set<int> numbers;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const auto& [name, number] = members[i];
-        ASSERT_TRUE(published.contains(name)) << name;
-        EXPECT_EQ(number, published.at(name)) << name;
-        if (i > 0) {
-            EXPECT_LT(members[i - 1].second, number) << name << ": declaration order";
-        }
-        numbers.insert(number);
+TEST(FolderFinder, PathConstantsAreExactlyTheShellsPublishedIdentifiers) {
+    // Every member against the SDK's list: a member the SDK does not name, a
+    // number it does not publish, or an identifier without a member fails.
+    const std::map<std::string, int> published = test_support::sdk_csidl_numbers();
+    std::map<std::string, int> members;
+    int previous = -1;
+    for (const auto& [name, number] : folderfinder::path_constant_members) {
+        EXPECT_TRUE(members.emplace(std::string(name), number).second) << name << " twice";
+        EXPECT_LT(previous, number) << name << ": declaration order";
+        previous = number;
     }
-    for (const int unused : {1, 3, 4, 15, 50, 51, 52, 60}) EXPECT_FALSE(numbers.contains(unused));
-    EXPECT_NE(PathConstants::CSIDL_PERSONAL, PathConstants::CSIDL_MYDOCUMENTS);
+    EXPECT_EQ(members, published);
+    EXPECT_EQ(std::size(folderfinder::path_constant_members), 54u);
+    for (const int unused : {1, 3, 4, 15, 50, 51, 52, 60}) {
+        for (const auto& [name, number] : members) EXPECT_NE(number, unused) << name;
+    }
+    // The members by their names.
+    EXPECT_EQ(PathConstants::CSIDL_DESKTOP, 0);
+    EXPECT_EQ(PathConstants::CSIDL_PERSONAL, 5);
+    EXPECT_EQ(PathConstants::CSIDL_MYDOCUMENTS, 12);
+    EXPECT_EQ(PathConstants::CSIDL_COMPUTERSNEARME, 61);
 }
 
 TEST(FolderFinder, ErrUnlessZeroPassesZeroAndRaisesEverythingElseInSignedDecimal) {

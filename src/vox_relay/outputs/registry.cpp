@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vox_relay/initialise.hpp"
 #include "vox_relay/output_classes.hpp"
 
 namespace vox_relay::outputs {
@@ -28,6 +29,8 @@ std::vector<OutputClass> registered_backends() {
 
 const std::vector<OutputClass>& registry() {
     static const std::vector<OutputClass> classes = [] {
+        // The library the registry belongs to starts first.
+        initialise();
         prepare_registration();
         return registered_backends();
     }();
