@@ -1,6 +1,7 @@
 // The eSpeak NG engine over stand-in library functions: what reaches
 // espeak_Synth with espeakCHARS_UTF8 is valid UTF-8, its size counting the
-// terminator.
+// terminator; and the eSpeak back-end over such an engine: an interrupting
+// text cuts off the one being spoken before it is handed over.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "linux_speech/espeak_functions.hpp"
+#include "vox_relay/outputs/e_speak.hpp"
 
 namespace {
 
@@ -60,6 +62,53 @@ TEST(EspeakEngine, ARefusedTextIsARuntimeError) {
     auto engine = engine_over_fake();
     EXPECT_THROW(engine.synth("x"), errors::RuntimeError);
     synth_result = EE_OK;
+}
+
+// Every call of the stand-ins below, in order.
+std::vector<std::string> engine_calls;
+
+espeak_ERROR recording_synth(const void* text, size_t, unsigned int, espeak_POSITION_TYPE,
+                             unsigned int, unsigned int, unsigned int*, void*) {
+    engine_calls.push_back(std::string("synth ") + static_cast<const char*>(text));
+    return EE_OK;
+}
+
+espeak_ERROR recording_cancel() {
+    engine_calls.push_back("cancel");
+    return EE_OK;
+}
+
+class ESpeakOverRecorder : public vox_relay::outputs::ESpeak {
+  public:
+    ESpeakOverRecorder() : ESpeak(recording_engine()) {}
+
+  private:
+    static std::shared_ptr<linux_speech::EspeakEngine> recording_engine() {
+        auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
+        functions->synth = recording_synth;
+        functions->cancel = recording_cancel;
+        return std::make_shared<linux_speech::EspeakEngine>(std::move(functions));
+    }
+};
+
+// espeak_Cancel stops what is being spoken and drops what waits; a text
+// handed over before it would go with the rest.
+TEST(EspeakBackend, SpeakCancelsBeforeItSynthesisesOnlyWhenInterrupting) {
+    const struct {
+        bool interrupt;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, {"synth 101, 200", "cancel", "synth 101, 201"}},
+        {false, {"synth 101, 200", "synth 101, 201"}},
+    };
+    for (const auto& c : cases) {
+        engine_calls.clear();
+        ESpeakOverRecorder es;
+        ASSERT_TRUE(es.is_active());
+        EXPECT_EQ(es.speak("101, 200"), std::nullopt);
+        EXPECT_EQ(es.speak("101, 201", c.interrupt), std::nullopt);
+        EXPECT_EQ(engine_calls, c.calls) << "interrupt " << c.interrupt;
+    }
 }
 
 }  // namespace

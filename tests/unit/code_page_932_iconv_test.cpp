@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 
-#include "unicode/code_page_932.hpp"
+#include "code_page_932_sweep.hpp"
 
 namespace {
+
+using code_page_932_sweep::hex;
 
 class Iconv {
   public:
@@ -43,33 +45,6 @@ std::string utf32le(char32_t c) {
     return bytes;
 }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : bytes) out += {digits[b >> 4], digits[b & 0xF]};
-    return out;
-}
-
 // Where glibc's converter and Windows' code page 932 part ways.
 // glibc also accepts the JIS mappings of these characters, which Windows
 // only reaches as best-fit substitutes: code page 932 proper holds none.
@@ -84,26 +59,22 @@ bool is_tag_character(char32_t c) { return c >= 0xE0000 && c <= 0xE007F; }
 TEST(CodePage932, AgreesWithIconvOverEveryCodePoint) {
     Iconv to_cp932("CP932", "UTF-32LE"), from_cp932("UTF-32LE", "CP932");
     ASSERT_TRUE(to_cp932.ok() && from_cp932.ok()) << "glibc's CP932 converter is missing";
-    int mismatches = 0, encodable = 0;
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF) continue;
-        std::string expected = "?";
-        if (const auto single = kWindowsSingleBytes.find(c); single != kWindowsSingleBytes.end()) {
-            expected = single->second;
-        } else if (!kGlibcBestFits.count(c) && !is_tag_character(c)) {
-            expected = to_cp932.convert(utf32le(c)).value_or("?");
-        }
-        const std::string actual = unicode::utf8_to_cp932(utf8(c));
-        if (actual != expected && ++mismatches <= 20)
-            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << ": got " << hex(actual)
-                          << ", expected " << hex(expected);
-        // No best fit: whatever is encoded decodes back to the same character.
-        if (actual != "?" && !kWindowsSingleBytes.count(c)) {
-            ++encodable;
-            EXPECT_EQ(from_cp932.convert(actual), utf32le(c))
-                << "U+" << std::hex << static_cast<unsigned>(c) << " -> " << hex(actual);
-        }
-    }
+    const auto expected = [&to_cp932](char32_t c) -> std::string {
+        if (const auto single = kWindowsSingleBytes.find(c); single != kWindowsSingleBytes.end())
+            return single->second;
+        if (kGlibcBestFits.count(c) || is_tag_character(c)) return "?";
+        return to_cp932.convert(utf32le(c)).value_or("?");
+    };
+    int encodable = 0;
+    // No best fit: whatever is encoded decodes back to the same character.
+    const auto decodes_back = [&](char32_t c, const std::string& actual) {
+        if (actual == "?" || kWindowsSingleBytes.count(c)) return;
+        ++encodable;
+        EXPECT_EQ(from_cp932.convert(actual), utf32le(c))
+            << "U+" << std::hex << static_cast<unsigned>(c) << " -> " << hex(actual);
+    };
+    const int mismatches =
+        code_page_932_sweep::mismatches_over_every_code_point(expected, decodes_back);
     EXPECT_EQ(mismatches, 0);
     // Code page 932 holds 7,915 characters of JIS X 0208 and its extensions,
     // the half-width katakana, ASCII and 1,880 user-defined ones.

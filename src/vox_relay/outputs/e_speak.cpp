@@ -1,6 +1,7 @@
 #include "vox_relay/outputs/e_speak.hpp"
 
 #include <iostream>
+#include <utility>
 
 #include "errors/error_kinds.hpp"
 #include "platform/interrupt.hpp"
@@ -27,6 +28,9 @@ ESpeak::ESpeak() : Output(LoadsNothing{}) {
                   << std::endl;
     }
 }
+
+ESpeak::ESpeak(std::shared_ptr<linux_speech::EspeakEngine> engine)
+    : Output(LoadsNothing{}), ec_(std::move(engine)) {}
 
 bool ESpeak::is_active() { return ec_ != nullptr; }
 

@@ -20,6 +20,10 @@ class ESpeak : public Output {
     std::optional<bool> speak(const std::string& text, bool interrupt = false) override;
     void silence() override;
 
+  protected:
+    // Over the given engine, or none; loads nothing.
+    explicit ESpeak(std::shared_ptr<linux_speech::EspeakEngine> engine);
+
   private:
     linux_speech::EspeakEngine& engine();
 
