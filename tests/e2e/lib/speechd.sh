@@ -25,6 +25,17 @@
 #                       server that a test program started with $SPEECHD_SERVE.
 #   kill_speechd        kills the server and its modules at once (SIGKILL), as
 #                       a crash would, and waits for it.
+#
+# Sourcing it turns libspeechd's autospawn off for the rest of the script and
+# everything it starts. Whenever libspeechd cannot connect, to whatever
+# address, it starts a server itself ("$SPEECHD_CMD --spawn", by default
+# /usr/bin/speech-dispatcher) under the user's own configuration, and that
+# server may stay. A test reaches only the server it started, or nothing:
+# SPEECHD_CMD names a program that does not exist, so the client's attempt
+# fails at once and starts nothing. A script that wants no server to reach
+# points SPEECHD_ADDRESS at a socket path of its own where nothing listens.
+
+export SPEECHD_CMD=/nonexistent/pointer_herald/speech-dispatcher
 
 start_speechd() {
     local dir=$1 seconds=${2:-0}
