@@ -75,7 +75,8 @@ socket_listens() {
     awk -v path="$1" '$4 == "00010000" && $NF == path { found = 1 } END { exit !found }' /proc/net/unix
 }
 
-# Starts $SPEECHD_SERVE and waits (30 s at most) until it listens.
+# Starts $SPEECHD_SERVE and waits (30 s at most) until it listens; a server
+# that does not is killed.
 launch_speechd() {
     rm -f "$SPEECHD_SOCKET"
     "$SPEECHD_SERVE" &
@@ -87,6 +88,7 @@ launch_speechd() {
         kill -0 "$SPEECHD_PID" 2>/dev/null || break
         sleep 0.05
     done
+    kill_speechd
     cat "$SPEECHD_DIR/log/server.out" >&2
     echo "speech-dispatcher did not start" >&2
     return 1
