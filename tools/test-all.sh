@@ -23,12 +23,12 @@ source tools/lib/scratch_user.sh
 
 step() { printf '\n==== %s\n' "$*"; }
 
-# However the run ends: the watch server stopped, the scratch user removed,
-# and whatever the run started and left is reported and ended.
+# However the run ends: the scratch user removed, with a report of what
+# reached its Speech Dispatcher addresses, and whatever the run started and
+# left reported and ended.
 finish() {
     local status=$?
-    end_scratch_user_server
-    if [ -n "$scratch_user" ]; then rm -rf "$scratch_user"; fi
+    if ! stop_scratch_user; then status=1; fi
     if [ -n "${PH_TEST_RUN:-}" ] && ! check_no_leftovers "the test command"; then status=1; fi
     exit "$status"
 }

@@ -59,17 +59,13 @@ as_scratch_user() {
         SPEECHD_CMD="$scratch_user/speech-dispatcher" "$@"
 }
 
-# Stops the server; the folder stays for stop_scratch_user to read.
-end_scratch_user_server() {
-    [ -n "$scratch_user_server_pid" ] || return 0
-    kill "$scratch_user_server_pid" 2>/dev/null || true
-    wait "$scratch_user_server_pid" 2>/dev/null || true
-    scratch_user_server_pid=
-}
-
 stop_scratch_user() {
     [ -n "$scratch_user" ] || return 0
-    end_scratch_user_server
+    if [ -n "$scratch_user_server_pid" ]; then
+        kill "$scratch_user_server_pid" 2>/dev/null || true
+        wait "$scratch_user_server_pid" 2>/dev/null || true
+        scratch_user_server_pid=
+    fi
     local status=0
     if [ -s "$scratch_user/connections.log" ]; then
         echo "FAIL: the Linux suites connected $(wc -l <"$scratch_user/connections.log") time(s) to the user's default Speech Dispatcher address:" >&2
