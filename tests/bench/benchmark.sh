@@ -21,6 +21,8 @@ source "$here/../e2e/lib/program.sh"
 source "$here/../e2e/lib/xvfb.sh"
 # shellcheck source=lib/measure.sh
 source "$here/lib/measure.sh"
+# shellcheck source=../e2e/lib/speechd.sh
+source "$here/../e2e/lib/speechd.sh"
 [ $# -eq 1 ] || usage "<linux pointer_herald>"
 use_program "$1"
 command -v strace >/dev/null || fail "strace is not installed"
@@ -39,6 +41,7 @@ readonly MAX_RSS_MIB=10
 make_scratch_dir pointer_herald-bench
 start_xvfb
 
+# No server listens there, and none is autospawned (speechd.sh).
 export SPEECHD_ADDRESS="unix_socket:$work/no-speech-dispatcher.sock"
 
 now_ns() { date +%s%N; }

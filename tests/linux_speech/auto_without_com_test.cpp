@@ -1,6 +1,11 @@
 // On Linux, building the back-end registry and the automatic output over the
 // real Linux back-ends never loads the COM object loader, nor touches a COM
 // wrapper cache where the Windows repair would delete one.
+//
+// The Speech Dispatcher back-end connects as it is built: to a socket in the
+// test's own folder, where nothing listens, and libspeechd's autospawn finds
+// no program to start, so the test never reaches or starts a server of the
+// user's.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +28,8 @@ TEST(LinuxAuto, NeverTouchesCom) {
     fs::create_directories(marker.parent_path());
     std::ofstream(marker) << "stays";
     ::setenv("LOCALAPPDATA", scratch.c_str(), 1);
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + (scratch / "nobody.sock").string()).c_str(), 1);
+    ::setenv("SPEECHD_CMD", (scratch / "no-speech-dispatcher").c_str(), 1);
 
     EXPECT_EQ(vox_relay::get_output_classes().size(), 2u);
     { vox_relay::outputs::Auto automatic; }

@@ -11,6 +11,8 @@ driver=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 trap stop_speechd EXIT
+# Until the private server starts, no server listens at the address.
+export SPEECHD_ADDRESS=unix_socket:$work/nobody.sock
 failures=0
 
 check() {  # DESCRIPTION EXPECTED ACTUAL
@@ -92,7 +94,7 @@ check_true "silence cuts eSpeak NG short ($cut s against $full s)" \
 
 # No server at the address: one line of libspeechd's reason, then eSpeak NG.
 espeak_capture_reset
-out=$(SPEECHD_ADDRESS=unix_socket:$work/nobody.sock espeak_capture_env "$driver" --wait 2000 "101, 200")
+out=$(espeak_capture_env "$driver" --wait 2000 "101, 200")
 exited_cleanly "a failed connection" $?
 check "a failed connection prints one line, then Auto picks eSpeak NG" \
     "1 chosen: Linux ESpeak" "$(sed -n 1p <<<"$out" | grep -c "$work/nobody.sock") $(sed -n 2p <<<"$out")"

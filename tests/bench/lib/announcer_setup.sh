@@ -10,9 +10,10 @@
 #       MODE speech-dispatcher  build/linux; a private Speech Dispatcher that
 #                               records what it is given, running and active
 #       MODE espeak             build/linux; no Speech Dispatcher to reach
-#                               (the client library's autospawn is refused:
-#                               the address names no server's socket), so
-#                               eSpeak NG is active, its sound written to a file
+#                               (nothing listens at the address, and the
+#                               client library's autospawn is off: see
+#                               speechd.sh), so eSpeak NG is active, its
+#                               sound written to a file
 #       MODE wine               build/windows-x64 in a fresh Wine prefix; the
 #                               program folder as it ships, with the fake
 #                               client libraries, NVDA running and active
@@ -33,11 +34,11 @@ setup_announcer() {
             announcer_program=("$build/src/pointer_herald")
             announcer_env=()
             reference=("$build/tests/bin/bare_poll")
+            # shellcheck source=../../e2e/lib/speechd.sh
+            source "$e2e/lib/speechd.sh"
             if [ "$mode" = speech-dispatcher ]; then
-                # shellcheck source=../../e2e/lib/speechd.sh
-                source "$e2e/lib/speechd.sh"
-                start_speechd "$work/speechd"
                 on_exit stop_speechd
+                start_speechd "$work/speechd"
                 speech_so_far() { wc -l <"$SPEECHD_SPOKEN"; }
             else
                 # shellcheck source=../../e2e/lib/espeak_capture.sh

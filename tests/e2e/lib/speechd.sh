@@ -25,6 +25,17 @@
 #                       server that a test program started with $SPEECHD_SERVE.
 #   kill_speechd        kills the server and its modules at once (SIGKILL), as
 #                       a crash would, and waits for it.
+#
+# Sourcing it turns libspeechd's autospawn off for the rest of the script and
+# everything it starts. Whenever libspeechd cannot connect, to whatever
+# address, it starts a server itself ("$SPEECHD_CMD --spawn", by default
+# /usr/bin/speech-dispatcher) under the user's own configuration, and that
+# server may stay. A test reaches only the server it started, or nothing:
+# SPEECHD_CMD names a program that does not exist, so the client's attempt
+# fails at once and starts nothing. A script that wants no server to reach
+# points SPEECHD_ADDRESS at a socket path of its own where nothing listens.
+
+export SPEECHD_CMD=/nonexistent/pointer_herald/speech-dispatcher
 
 start_speechd() {
     local dir=$1 seconds=${2:-0}
@@ -64,7 +75,8 @@ socket_listens() {
     awk -v path="$1" '$4 == "00010000" && $NF == path { found = 1 } END { exit !found }' /proc/net/unix
 }
 
-# Starts $SPEECHD_SERVE and waits (30 s at most) until it listens.
+# Starts $SPEECHD_SERVE and waits (30 s at most) until it listens; a server
+# that does not is killed.
 launch_speechd() {
     rm -f "$SPEECHD_SOCKET"
     "$SPEECHD_SERVE" &
@@ -76,6 +88,7 @@ launch_speechd() {
         kill -0 "$SPEECHD_PID" 2>/dev/null || break
         sleep 0.05
     done
+    kill_speechd
     cat "$SPEECHD_DIR/log/server.out" >&2
     echo "speech-dispatcher did not start" >&2
     return 1

@@ -17,18 +17,17 @@ start_xvfb() {
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
         3>"$display_file" >/dev/null 2>&1 &
     XVFB_PID=$!
+    on_exit stop_xvfb
     for _ in $(seq 1 200); do
         [ -n "$display" ] || display=$(head -n 1 "$display_file" 2>/dev/null || true)
         if [ -n "$display" ] && DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1; then
             rm -f "$display_file"
             export DISPLAY=":$display"
-            on_exit stop_xvfb
             return 0
         fi
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
     done
-    kill "$XVFB_PID" 2>/dev/null
     rm -f "$display_file"
     fail "could not start Xvfb"
 }
