@@ -1,6 +1,7 @@
 // Our client of Speech Dispatcher's SSIP protocol, over libspeechd.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -19,6 +20,10 @@ class SSIPCommunicationError : public errors::Error {
     const char* kind() const noexcept override { return "SSIPCommunicationError"; }
 };
 
+// How long connecting may take, the start of the user's server (autospawn)
+// included, before the server counts as one that cannot be reached.
+inline constexpr std::chrono::seconds kConnectionPatience{5};
+
 // A write to a server that has gone raises SIGPIPE: a program that uses this
 // client ignores it first (platform::ignore_broken_pipes).
 class SSIPClient : public SpeechClient {
@@ -26,20 +31,23 @@ class SSIPClient : public SpeechClient {
     // Connects to the server at the address the environment names
     // (SPEECHD_ADDRESS, or the user's default socket), in threaded mode so
     // that events arrive on libspeechd's own thread. Throws
-    // SSIPCommunicationError with libspeechd's reason when it cannot connect.
-    SSIPClient(const SpeechdLibrary& library, const std::string& client_name);
+    // SSIPCommunicationError with libspeechd's reason when it cannot connect,
+    // and when the server has not answered within `patience` (the attempt
+    // given up on: see open_within). Ctrl+C while connecting throws
+    // errors::Interrupted.
+    SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
+               std::chrono::milliseconds patience = kConnectionPatience);
     ~SSIPClient() override;
     SSIPClient(const SSIPClient&) = delete;
     SSIPClient& operator=(const SSIPClient&) = delete;
 
     // When a request fails (the server was stopped or restarted, or a
     // reconnection failed before), the client connects once more, the same
-    // way, asks again for the events it asked for before, and repeats the
-    // request there. Only when that fails too does the request throw
-    // SSIPCommunicationError. The listeners of the messages said on the
-    // connection that was given up never hear from them again. The text
-    // reaches the server as valid UTF-8, each byte that is not part of
-    // well-formed UTF-8 as U+FFFD.
+    // way and with the same patience, asks again for the events it asked for before, and repeats
+    // the request there. Only when that fails too does the request throw SSIPCommunicationError.
+    // The listeners of the messages said on the connection that was given up never hear from them
+    // again. The text reaches the server as valid UTF-8, each byte that is not part of well-formed
+    // UTF-8 as U+FFFD.
     void speak(const std::string& text, SpeechCallback callback,
                const std::vector<CallbackType>& event_types) override;
     void cancel() override;
@@ -53,11 +61,10 @@ class SSIPClient : public SpeechClient {
     // Opens connection_ and asks it for the events in notified_.
     void connect();
     void disconnect();
-    // Null when the server will report each of `event_types`.
-    const char* ask_for(SPDConnection& connection, const std::vector<CallbackType>& event_types);
 
     const SpeechdLibrary& library_;
     const std::string client_name_;
+    const std::chrono::milliseconds patience_;
     SPDConnection* connection_ = nullptr;
     bool closed_ = false;
     // The slot of the event routing that connection_ reports to.

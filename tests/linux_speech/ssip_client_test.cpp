@@ -1,26 +1,79 @@
 // Our SSIP client over a stand-in for libspeechd: how it routes the events of
-// each connection, and how it connects again when its server went away.
+// each connection, how it connects again when its server went away, and how
+// long it waits for a server that does not answer.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "errors/error_kinds.hpp"
+#include "eventually.hpp"
 #include "linux_speech/speechd_events.hpp"
 #include "linux_speech/ssip_client.hpp"
+#include "platform/interrupt.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
 using linux_speech::CallbackType;
 using linux_speech::SSIPClient;
 using linux_speech::SSIPCommunicationError;
+using test_support::eventually;
 using Lines = std::vector<std::string>;
 using Events = std::vector<CallbackType>;
+
+// Holds each spd_open2 that reaches it while it is shut, as a server that
+// takes the connection and never answers would; it lets them through once
+// opened, or by itself after a minute, so that a client that waits for ever
+// fails its test instead of hanging it.
+class OpenGate {
+  public:
+    void shut(std::function<void()> on_hold = nullptr) {
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+        on_hold_ = std::move(on_hold);
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        shut_ = false;
+        released_.notify_all();
+    }
+    // In spd_open2: runs the hook, then waits while the gate is shut.
+    void pass() {
+        std::unique_lock lock(mutex_);
+        if (!shut_) return;
+        if (on_hold_) on_hold_();
+        released_.wait_for(lock, 60s, [this] { return !shut_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool shut_ = false;
+    std::function<void()> on_hold_;
+};
+
+OpenGate& gate() {
+    static OpenGate instance;
+    return instance;
+}
+
+// spd_open2 and spd_close run on the client's opening thread: the journal
+// and the list of servers are kept under this lock.
+std::mutex& fake_lock() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 // Each connection opened is one to a server of its own, freshly started: it
 // numbers its messages from 1 and calls every client 1.
@@ -45,7 +98,30 @@ struct FakeSpeechd {
     // returned.
     std::function<void(FakeServer&, int)> during_say;
 
+    void record(std::string line) {
+        std::lock_guard lock(fake_lock());
+        journal.push_back(std::move(line));
+    }
+    Lines journal_now() {
+        std::lock_guard lock(fake_lock());
+        return journal;
+    }
+
+    // True once each spd_open2 called has returned a connection, and each
+    // of these was closed.
+    bool every_opening_closed() {
+        std::lock_guard lock(fake_lock());
+        const auto starting = [&](const char* word) {
+            return std::count_if(journal.begin(), journal.end(), [word](const std::string& line) {
+                return line.rfind(word, 0) == 0;
+            });
+        };
+        const auto opened = static_cast<long>(servers.size());
+        return starting("open ") == opened && starting("close ") == opened;
+    }
+
     FakeServer& server_of(SPDConnection* connection) {
+        std::lock_guard lock(fake_lock());
         for (auto& server : servers) {
             if (&server->connection == connection) return *server;
         }
@@ -64,15 +140,17 @@ std::string on(const FakeServer& server) { return " #" + std::to_string(server.n
 SPDConnection* fake_open2(const char* client_name, const char* connection_name,
                           const char* user_name, SPDConnectionMode mode,
                           const SPDConnectionAddress* address, int autospawn, char** error) {
-    fake().journal.push_back(std::string("open '") + client_name + "' " + connection_name +
-                             (user_name == nullptr ? " no-user" : " user") +
-                             (mode == SPD_MODE_THREADED ? " threaded" : " single") +
-                             (address == nullptr ? " default-address" : " address") +
-                             (autospawn != 0 ? " autospawn" : ""));
+    fake().record(std::string("open '") + client_name + "' " + connection_name +
+                  (user_name == nullptr ? " no-user" : " user") +
+                  (mode == SPD_MODE_THREADED ? " threaded" : " single") +
+                  (address == nullptr ? " default-address" : " address") +
+                  (autospawn != 0 ? " autospawn" : ""));
+    gate().pass();
     if (!fake().refusal.empty()) {
         *error = strdup(fake().refusal.c_str());
         return nullptr;
     }
+    std::lock_guard lock(fake_lock());
     auto& servers = fake().servers;
     servers.push_back(std::make_unique<FakeServer>());
     servers.back()->number = static_cast<int>(servers.size());
@@ -81,13 +159,13 @@ SPDConnection* fake_open2(const char* client_name, const char* connection_name,
 }
 
 void fake_close(SPDConnection* connection) {
-    fake().journal.push_back("close" + on(fake().server_of(connection)));
+    fake().record("close" + on(fake().server_of(connection)));
 }
 
 int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) {
     FakeServer& server = fake().server_of(connection);
-    fake().journal.push_back(std::string("say") + on(server) +
-                             (priority == SPD_TEXT ? " text " : " other ") + text);
+    fake().record(std::string("say") + on(server) + (priority == SPD_TEXT ? " text " : " other ") +
+                  text);
     if (server.gone || server.refuses_requests) return -1;
     const int message_id = server.next_message++;
     if (fake().during_say) fake().during_say(server, message_id);
@@ -96,7 +174,7 @@ int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) 
 
 int fake_cancel(SPDConnection* connection) {
     FakeServer& server = fake().server_of(connection);
-    fake().journal.push_back("cancel" + on(server));
+    fake().record("cancel" + on(server));
     return server.gone || server.refuses_requests ? -1 : 0;
 }
 
@@ -106,7 +184,7 @@ int fake_set_notification_on(SPDConnection* connection, SPDNotification notifica
                        : notification == SPD_END    ? "end"
                        : notification == SPD_CANCEL ? "cancel"
                                                     : "other";
-    fake().journal.push_back("notify" + on(server) + " " + name);
+    fake().record("notify" + on(server) + " " + name);
     return server.gone ? -1 : 0;
 }
 
@@ -336,6 +414,97 @@ TEST_F(SSIPClientOverFake, EachOpenConnectionHoldsASlotUntilItCloses) {
     speak(*clients.back(), "101, 200", heard);
     report(*fake().servers.back(), 1, SPD_EVENT_BEGIN);
     EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+}
+
+// A server that takes the connection and never answers holds spd_open2 for
+// ever: the client gives up on it after its patience, as on a server that
+// cannot be reached, and the opening, once libspeechd returns after all,
+// closes the connection it got.
+class SSIPClientOverSilentFake : public SSIPClientOverFake {
+  protected:
+    void TearDown() override {
+        gate().open();
+        // The given-up opening touches the fake until it has closed its
+        // connection: the next test must not reset the fake before that.
+        EXPECT_TRUE(eventually([] { return fake().every_opening_closed(); })) << listed();
+    }
+
+    // Expects the client to give up on the silent server with its reason.
+    static void expect_no_answer(const std::function<void()>& request, const char* reason) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            request();
+            ADD_FAILURE() << "no error";
+        } catch (const SSIPCommunicationError& error) {
+            EXPECT_STREQ(error.what(), reason);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, kPatience);
+    }
+
+    static std::string listed() {
+        std::string text;
+        for (const std::string& line : fake().journal_now()) text += "[" + line + "] ";
+        return text;
+    }
+
+    static constexpr std::chrono::milliseconds kPatience{200};
+};
+
+TEST_F(SSIPClientOverSilentFake, ConnectingGivesUpAfterThePatience) {
+    gate().shut();
+    expect_no_answer([this] { SSIPClient client(library_, "", kPatience); },
+                     "Speech Dispatcher did not answer within 0.2 seconds.");
+    EXPECT_EQ(fake().journal_now(), Lines{kOpen});
+    gate().open();
+    // libspeechd returns at last: the opening closes what it got, and a new
+    // client, with the slot the first one freed, works as ever.
+    ASSERT_TRUE(eventually([this] {
+        return fake().journal_now() == Lines{kOpen, "close #1"};
+    })) << listed();
+    SSIPClient client(library_, "", kPatience);
+    Events heard;
+    speak(client, "101, 200", heard);
+    report(*fake().servers.at(1), 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+}
+
+TEST_F(SSIPClientOverSilentFake, AReconnectionGivesUpAfterThePatienceAndTheNextOneMayWork) {
+    SSIPClient client(library_, "", kPatience);
+    Events first, second, third;
+    speak(client, "101, 200", first);
+    fake().servers.at(0)->gone = true;
+    gate().shut();
+    expect_no_answer([&] { speak(client, "101, 201", second); },
+                     "Speech Dispatcher did not answer within 0.2 seconds.");
+    gate().open();
+    // The given-up opening still asks its connection for the events, as any
+    // opening does, before it closes it.
+    ASSERT_TRUE(eventually([] { return fake().journal_now().back() == "close #2"; })) << listed();
+    EXPECT_EQ(fake().journal_now(),
+              joined({{kOpen},
+                      asks_for_events_on(1),
+                      {"say #1 text 101, 200", "say #1 text 101, 201", "close #1", kOpen},
+                      asks_for_events_on(2),
+                      {"close #2"}}));
+    // The server answers again: the next request connects and goes through.
+    speak(client, "101, 202", third);
+    report(*fake().servers.at(2), 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(third, Events{CallbackType::BEGIN});
+    EXPECT_EQ(second, Events{});
+}
+
+// Ctrl+C while the client waits ends the wait as the interrupt error, which
+// no handler of ordinary errors takes; the opening is given up on.
+TEST_F(SSIPClientOverSilentFake, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
+    platform::install_interrupt_handler();
+    ASSERT_NO_THROW(platform::raise_if_interrupted());
+    // Sent once the opening is held, on that thread: the signal may land on
+    // any thread of the process.
+    gate().shut([] { ::kill(::getpid(), SIGINT); });
+    // Far longer than the gate holds: only Ctrl+C can end the wait in time.
+    EXPECT_THROW(SSIPClient(library_, "", 10min), errors::Interrupted);
+    EXPECT_NO_THROW(platform::raise_if_interrupted());
+    EXPECT_EQ(fake().journal_now(), Lines{kOpen});
 }
 
 // Whether a broken pipe ends the process is the program's decision.
