@@ -34,7 +34,7 @@ using Events = std::vector<CallbackType>;
 
 // Holds each spd_open2 that reaches it while it is shut, as a server that
 // takes the connection and never answers would; it lets them through once
-// opened, or by itself after a minute, so that a client that waits for ever
+// opened, or by itself after ten seconds, so that a client that waits for ever
 // fails its test instead of hanging it.
 class OpenGate {
   public:
@@ -53,7 +53,7 @@ class OpenGate {
         std::unique_lock lock(mutex_);
         if (!shut_) return;
         if (on_hold_) on_hold_();
-        released_.wait_for(lock, 60s, [this] { return !shut_; });
+        released_.wait_for(lock, 10s, [this] { return !shut_; });
     }
 
   private:
