@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -14,6 +15,8 @@
 namespace linux_speech {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How often the waiting caller looks for Ctrl+C: the signal may land on any
 // thread, and then nothing wakes the wait.
 constexpr std::chrono::milliseconds kInterruptCheck{20};
@@ -21,14 +24,15 @@ constexpr std::chrono::milliseconds kInterruptCheck{20};
 // Shared by the caller and the opening thread; whichever goes last frees it.
 struct Attempt {
     std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable changed;
     std::optional<OpeningOutcome> outcome;
+    std::optional<Clock::time_point> listening_since;
     bool given_up = false;
 };
 
-OpeningOutcome run(const Opening& open) {
+OpeningOutcome run(const Opening& open, const std::function<void()>& server_listens) {
     try {
-        return open();
+        return open(server_listens);
     } catch (const std::exception& error) {
         return {nullptr, error.what()};
     } catch (...) {
@@ -38,12 +42,16 @@ OpeningOutcome run(const Opening& open) {
 
 void open_and_hand_over(const std::shared_ptr<Attempt>& attempt, const Opening& open,
                         const Closing& close) {
-    OpeningOutcome outcome = run(open);
+    OpeningOutcome outcome = run(open, [&attempt] {
+        std::lock_guard lock(attempt->mutex);
+        if (!attempt->listening_since) attempt->listening_since = Clock::now();
+        attempt->changed.notify_one();
+    });
     {
         std::lock_guard lock(attempt->mutex);
         if (!attempt->given_up) {
             attempt->outcome = std::move(outcome);
-            attempt->ended.notify_one();
+            attempt->changed.notify_one();
             return;
         }
     }
@@ -52,9 +60,8 @@ void open_and_hand_over(const std::shared_ptr<Attempt>& attempt, const Opening& 
 
 }  // namespace
 
-std::optional<OpeningOutcome> open_within(std::chrono::milliseconds patience, Opening open,
-                                          Closing close) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+std::variant<OpeningOutcome, GivenUp> open_within(Patience patience, Opening open, Closing close) {
+    const auto start_deadline = Clock::now() + patience.start;
     auto attempt = std::make_shared<Attempt>();
     try {
         std::thread(open_and_hand_over, attempt, std::move(open), std::move(close)).detach();
@@ -64,19 +71,22 @@ std::optional<OpeningOutcome> open_within(std::chrono::milliseconds patience, Op
     std::unique_lock lock(attempt->mutex);
     for (;;) {
         if (attempt->outcome) return std::move(*attempt->outcome);
-        const auto left = deadline - std::chrono::steady_clock::now();
         try {
             platform::raise_if_interrupted();
         } catch (...) {
             attempt->given_up = true;
             throw;
         }
-        if (left <= std::chrono::steady_clock::duration::zero()) {
+        const bool listening = attempt->listening_since.has_value();
+        const auto deadline =
+            listening ? std::min(start_deadline, *attempt->listening_since + patience.answer)
+                      : start_deadline;
+        const auto now = Clock::now();
+        if (now >= deadline) {
             attempt->given_up = true;
-            return std::nullopt;
+            return GivenUp{listening};
         }
-        attempt->ended.wait_for(
-            lock, std::min<std::chrono::steady_clock::duration>(left, kInterruptCheck));
+        attempt->changed.wait_for(lock, std::min<Clock::duration>(deadline - now, kInterruptCheck));
     }
 }
 

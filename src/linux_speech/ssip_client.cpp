@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <variant>
 
-#include "linux_speech/connection_attempt.hpp"
+#include "linux_speech/server_probe.hpp"
 #include "linux_speech/speechd_events.hpp"
 #include "unicode/utf_conversion.hpp"
 
@@ -51,7 +53,9 @@ const char* ask_for(const SpeechdLibrary& library, SPDConnection& connection,
 // Runs on the opening thread, which may outlive the client: it works on
 // copies of all it uses.
 OpeningOutcome open_connection(const SpeechdLibrary& library, const std::string& client_name,
-                               const std::vector<CallbackType>& event_types) {
+                               const std::vector<CallbackType>& event_types,
+                               const std::function<void()>& listening) {
+    if (server_listens(library)) listening();
     char* error = nullptr;
     // No address: libspeechd takes it from SPEECHD_ADDRESS or the default.
     // Autospawn starts the user's server when none runs yet.
@@ -69,17 +73,19 @@ OpeningOutcome open_connection(const SpeechdLibrary& library, const std::string&
     return {connection, {}};
 }
 
-std::string no_answer(std::chrono::milliseconds patience) {
+std::string given_up(const GivenUp& why, const Patience& patience) {
     std::ostringstream text;
-    text << "Speech Dispatcher did not answer within "
-         << std::chrono::duration<double>(patience).count() << " seconds.";
+    text << "Speech Dispatcher did not " << (why.server_listened ? "answer" : "start") << " within "
+         << std::chrono::duration<double>(why.server_listened ? patience.answer : patience.start)
+                .count()
+         << " seconds.";
     return text.str();
 }
 
 }  // namespace
 
 SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
-                       std::chrono::milliseconds patience)
+                       Patience patience)
     : library_(library), client_name_(client_name), patience_(patience) {
     const auto slot = speechd_events::claim_slot();
     if (!slot) throw SSIPCommunicationError("too many connections to Speech Dispatcher are open");
@@ -95,17 +101,20 @@ SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_
 SSIPClient::~SSIPClient() { close(); }
 
 void SSIPClient::connect() {
-    const auto outcome = open_within(
+    auto ended = open_within(
         patience_,
-        [library = library_, client_name = client_name_, event_types = notified_] {
-            return open_connection(library, client_name, event_types);
+        [library = library_, client_name = client_name_,
+         event_types = notified_](const std::function<void()>& listening) {
+            return open_connection(library, client_name, event_types, listening);
         },
         [close = library_.close](SPDConnection* connection) { close(connection); });
-    if (!outcome) throw SSIPCommunicationError(no_answer(patience_));
-    if (outcome->connection == nullptr) throw SSIPCommunicationError(outcome->failure);
+    if (const auto* why = std::get_if<GivenUp>(&ended))
+        throw SSIPCommunicationError(given_up(*why, patience_));
+    const auto& outcome = std::get<OpeningOutcome>(ended);
+    if (outcome.connection == nullptr) throw SSIPCommunicationError(outcome.failure);
     // No event comes before the first text is said.
-    speechd_events::attach(slot_, *outcome->connection);
-    connection_ = outcome->connection;
+    speechd_events::attach(slot_, *outcome.connection);
+    connection_ = outcome.connection;
 }
 
 void SSIPClient::disconnect() {

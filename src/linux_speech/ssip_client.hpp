@@ -1,13 +1,13 @@
 // Our client of Speech Dispatcher's SSIP protocol, over libspeechd.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "errors/error_kinds.hpp"
+#include "linux_speech/connection_attempt.hpp"
 #include "linux_speech/speech_client.hpp"
 #include "linux_speech/speechd_library.hpp"
 
@@ -20,9 +20,11 @@ class SSIPCommunicationError : public errors::Error {
     const char* kind() const noexcept override { return "SSIPCommunicationError"; }
 };
 
-// How long connecting may take, the start of the user's server (autospawn)
-// included, before the server counts as one that cannot be reached.
-inline constexpr std::chrono::seconds kConnectionPatience{5};
+// How long connecting may take before the server counts as one that cannot
+// be reached: a server that listens has 5 s to answer; when none listens,
+// libspeechd starts the user's server (autospawn), and that has 20 s in all
+// to come up and answer.
+inline constexpr Patience kConnectionPatience{std::chrono::seconds(5), std::chrono::seconds(20)};
 
 // A write to a server that has gone raises SIGPIPE: a program that uses this
 // client ignores it first (platform::ignore_broken_pipes).
@@ -32,11 +34,11 @@ class SSIPClient : public SpeechClient {
     // (SPEECHD_ADDRESS, or the user's default socket), in threaded mode so
     // that events arrive on libspeechd's own thread. Throws
     // SSIPCommunicationError with libspeechd's reason when it cannot connect,
-    // and when the server has not answered within `patience` (the attempt
-    // given up on: see open_within). Ctrl+C while connecting throws
-    // errors::Interrupted.
+    // and when the server has not answered in the time `patience` allows
+    // (the attempt given up on: see open_within). Ctrl+C while connecting
+    // throws errors::Interrupted.
     SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
-               std::chrono::milliseconds patience = kConnectionPatience);
+               Patience patience = kConnectionPatience);
     ~SSIPClient() override;
     SSIPClient(const SSIPClient&) = delete;
     SSIPClient& operator=(const SSIPClient&) = delete;
@@ -64,7 +66,7 @@ class SSIPClient : public SpeechClient {
 
     const SpeechdLibrary& library_;
     const std::string client_name_;
-    const std::chrono::milliseconds patience_;
+    const Patience patience_;
     SPDConnection* connection_ = nullptr;
     bool closed_ = false;
     // The slot of the event routing that connection_ reports to.

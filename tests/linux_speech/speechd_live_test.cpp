@@ -390,14 +390,15 @@ TEST_F(SilentSpeechDispatcher, TheClientGivesUpAfterItsPatienceAndTheAttemptEnds
     ASSERT_TRUE(server->listening());
     const auto start = std::chrono::steady_clock::now();
     try {
-        linux_speech::SSIPClient client(library_, "", 500ms);
+        // A server listens: the short patience is the one that applies.
+        linux_speech::SSIPClient client(library_, "", {500ms, 10min});
         ADD_FAILURE() << "connected to a server that never answers";
     } catch (const linux_speech::SSIPCommunicationError& error) {
         EXPECT_STREQ(error.what(), "Speech Dispatcher did not answer within 0.5 seconds.");
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
     // It was the server that held it up, and the attempt still waits there.
-    EXPECT_EQ(server->accepted(), 1u);
+    EXPECT_GE(server->accepted(), 1u);
     EXPECT_GT(threads(), threads_before);
     // Once the server closes the connection libspeechd returns, and the
     // attempt ends with nothing left behind.
@@ -435,10 +436,10 @@ TEST_F(SilentSpeechDispatcher, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
     ASSERT_TRUE(server->listening());
     // Ctrl+C once the server took the connection, from another thread.
     std::thread presser([&server] {
-        if (eventually([&server] { return server->accepted() == 1; })) ::kill(::getpid(), SIGINT);
+        if (eventually([&server] { return server->accepted() >= 1; })) ::kill(::getpid(), SIGINT);
     });
     // Far more than the test waits: only Ctrl+C can end the wait in time.
-    EXPECT_THROW(linux_speech::SSIPClient(library_, "", 10min), errors::Interrupted);
+    EXPECT_THROW(linux_speech::SSIPClient(library_, "", {10min, 10min}), errors::Interrupted);
     presser.join();
     EXPECT_NO_THROW(platform::raise_if_interrupted());
     server->outlive_the_test();

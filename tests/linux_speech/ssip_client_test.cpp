@@ -3,6 +3,8 @@
 // long it waits for a server that does not answer.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +97,8 @@ struct FakeSpeechd {
     std::string refusal;
     // Servers opened from now on fail each text and each cancel.
     bool new_servers_refuse = false;
+    // Where the address names a socket.
+    std::string socket_path = "/nonexistent/pointer_herald/speechd.sock";
     // Runs inside spd_say, once the message has its id and before the id is
     // returned.
     std::function<void(FakeServer&, int)> during_say;
@@ -188,6 +193,23 @@ int fake_set_notification_on(SPDConnection* connection, SPDNotification notifica
     return server.gone ? -1 : 0;
 }
 
+// The address libspeechd would connect to: a Unix socket at the path the
+// test names, by default one where nothing listens.
+SPDConnectionAddress* fake_get_default_address(char** error) {
+    *error = nullptr;
+    auto* address =
+        static_cast<SPDConnectionAddress*>(std::calloc(1, sizeof(SPDConnectionAddress)));
+    address->method = SPD_METHOD_UNIX_SOCKET;
+    std::lock_guard lock(fake_lock());
+    address->unix_socket_name = strdup(fake().socket_path.c_str());
+    return address;
+}
+
+void fake_free_address(SPDConnectionAddress* address) {
+    std::free(address->unix_socket_name);
+    std::free(address);
+}
+
 // What libspeechd's thread does with an event the server sent.
 void report(FakeServer& server, int message_id, SPDNotificationType state) {
     const SPDConnection& c = server.connection;
@@ -224,8 +246,13 @@ class SSIPClientOverFake : public testing::Test {
             text, [&heard](CallbackType type) { heard.push_back(type); }, event_types);
     }
 
-    const linux_speech::SpeechdLibrary library_{fake_open2, fake_close, fake_say, fake_cancel,
-                                                fake_set_notification_on};
+    const linux_speech::SpeechdLibrary library_{fake_open2,
+                                                fake_close,
+                                                fake_say,
+                                                fake_cancel,
+                                                fake_set_notification_on,
+                                                fake_get_default_address,
+                                                fake_free_address};
     const std::string kOpen = "open '' main no-user threaded default-address autospawn";
 };
 
@@ -416,10 +443,47 @@ TEST_F(SSIPClientOverFake, EachOpenConnectionHoldsASlotUntilItCloses) {
     EXPECT_EQ(heard, Events{CallbackType::BEGIN});
 }
 
+// A socket that listens and never accepts: the kernel takes connections to
+// it all the same.
+class ListeningSocket {
+  public:
+    ListeningSocket() {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "pointer_herald-listen-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) return;
+        folder_ = folder;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder_ / "speechd.sock").string();
+        if (path.size() >= sizeof address.sun_path) return;
+        std::strcpy(address.sun_path, path.c_str());
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0)
+            path_ = path;
+    }
+    ~ListeningSocket() {
+        if (fd_ >= 0) ::close(fd_);
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    // Empty when it could not listen.
+    const std::string& path() const { return path_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::string path_;
+    int fd_ = -1;
+};
+
 // A server that takes the connection and never answers holds spd_open2 for
-// ever: the client gives up on it after its patience, as on a server that
-// cannot be reached, and the opening, once libspeechd returns after all,
-// closes the connection it got.
+// ever: the client gives up on it, as on a server that cannot be reached,
+// and the opening, once libspeechd returns after all, closes the connection
+// it got. A server that listens has the answer's patience; when none
+// listens, libspeechd starts one (autospawn), which has the start's.
 class SSIPClientOverSilentFake : public SSIPClientOverFake {
   protected:
     void TearDown() override {
@@ -429,16 +493,24 @@ class SSIPClientOverSilentFake : public SSIPClientOverFake {
         EXPECT_TRUE(eventually([] { return fake().every_opening_closed(); })) << listed();
     }
 
-    // Expects the client to give up on the silent server with its reason.
-    static void expect_no_answer(const std::function<void()>& request, const char* reason) {
+    // A server listens at the address.
+    void listen() {
+        ASSERT_FALSE(listener_.path().empty());
+        std::lock_guard lock(fake_lock());
+        fake().socket_path = listener_.path();
+    }
+
+    // Expects the client to give up with `reason`, not before `waits`.
+    static void expect_given_up(const std::function<void()>& request, const std::string& reason,
+                                std::chrono::milliseconds waits) {
         const auto start = std::chrono::steady_clock::now();
         try {
             request();
             ADD_FAILURE() << "no error";
         } catch (const SSIPCommunicationError& error) {
-            EXPECT_STREQ(error.what(), reason);
+            EXPECT_EQ(error.what(), reason);
         }
-        EXPECT_GE(std::chrono::steady_clock::now() - start, kPatience);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, waits);
     }
 
     static std::string listed() {
@@ -447,35 +519,57 @@ class SSIPClientOverSilentFake : public SSIPClientOverFake {
         return text;
     }
 
-    static constexpr std::chrono::milliseconds kPatience{200};
+    ListeningSocket listener_;
+    // Short for the answer; the start's longer one must not apply.
+    static constexpr linux_speech::Patience kAnswerIn{200ms, 10min};
 };
 
-TEST_F(SSIPClientOverSilentFake, ConnectingGivesUpAfterThePatience) {
-    gate().shut();
-    expect_no_answer([this] { SSIPClient client(library_, "", kPatience); },
-                     "Speech Dispatcher did not answer within 0.2 seconds.");
-    EXPECT_EQ(fake().journal_now(), Lines{kOpen});
-    gate().open();
-    // libspeechd returns at last: the opening closes what it got, and a new
-    // client, with the slot the first one freed, works as ever.
-    ASSERT_TRUE(eventually([this] {
-        return fake().journal_now() == Lines{kOpen, "close #1"};
-    })) << listed();
-    SSIPClient client(library_, "", kPatience);
-    Events heard;
-    speak(client, "101, 200", heard);
-    report(*fake().servers.at(1), 1, SPD_EVENT_BEGIN);
-    EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+TEST_F(SSIPClientOverSilentFake, ConnectingGivesUpAfterThePatienceOfItsPhase) {
+    const struct {
+        const char* name;
+        bool listening;
+        linux_speech::Patience patience;
+        const char* reason;
+        std::chrono::milliseconds waits;
+    } cases[] = {
+        {"a server listens", true, kAnswerIn,
+         "Speech Dispatcher did not answer within 0.2 seconds.", 200ms},
+        {"none listens",
+         false,
+         {100ms, 400ms},
+         "Speech Dispatcher did not start within 0.4 seconds.",
+         400ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake() = FakeSpeechd{};
+        if (c.listening) listen();
+        gate().shut();
+        expect_given_up([&] { SSIPClient client(library_, "", c.patience); }, c.reason, c.waits);
+        EXPECT_EQ(fake().journal_now(), Lines{kOpen});
+        gate().open();
+        // libspeechd returns at last: the opening closes what it got, and a
+        // new client, with the slot the first one freed, works as ever.
+        ASSERT_TRUE(eventually([this] {
+            return fake().journal_now() == Lines{kOpen, "close #1"};
+        })) << listed();
+        SSIPClient client(library_, "", c.patience);
+        Events heard;
+        speak(client, "101, 200", heard);
+        report(*fake().servers.at(1), 1, SPD_EVENT_BEGIN);
+        EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+    }
 }
 
 TEST_F(SSIPClientOverSilentFake, AReconnectionGivesUpAfterThePatienceAndTheNextOneMayWork) {
-    SSIPClient client(library_, "", kPatience);
+    listen();
+    SSIPClient client(library_, "", kAnswerIn);
     Events first, second, third;
     speak(client, "101, 200", first);
     fake().servers.at(0)->gone = true;
     gate().shut();
-    expect_no_answer([&] { speak(client, "101, 201", second); },
-                     "Speech Dispatcher did not answer within 0.2 seconds.");
+    expect_given_up([&] { speak(client, "101, 201", second); },
+                    "Speech Dispatcher did not answer within 0.2 seconds.", 200ms);
     gate().open();
     // The given-up opening still asks its connection for the events, as any
     // opening does, before it closes it.
@@ -498,11 +592,12 @@ TEST_F(SSIPClientOverSilentFake, AReconnectionGivesUpAfterThePatienceAndTheNextO
 TEST_F(SSIPClientOverSilentFake, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
     platform::install_interrupt_handler();
     ASSERT_NO_THROW(platform::raise_if_interrupted());
+    listen();
     // Sent once the opening is held, on that thread: the signal may land on
     // any thread of the process.
     gate().shut([] { ::kill(::getpid(), SIGINT); });
     // Far longer than the gate holds: only Ctrl+C can end the wait in time.
-    EXPECT_THROW(SSIPClient(library_, "", 10min), errors::Interrupted);
+    EXPECT_THROW(SSIPClient(library_, "", {10min, 10min}), errors::Interrupted);
     EXPECT_NO_THROW(platform::raise_if_interrupted());
     EXPECT_EQ(fake().journal_now(), Lines{kOpen});
 }
