@@ -1,7 +1,10 @@
 // Our SSIP client over a stand-in for libspeechd: how it routes the events of
-// each connection, how it connects again when its server went away, and how
-// long it waits for a server that does not answer.
+// each connection, how it connects again when its server went away, how it
+// tells whether a server listens, and how long it waits for a server that
+// does not answer.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,6 +24,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "eventually.hpp"
+#include "linux_speech/server_probe.hpp"
 #include "linux_speech/speechd_events.hpp"
 #include "linux_speech/ssip_client.hpp"
 #include "platform/interrupt.hpp"
@@ -97,8 +101,11 @@ struct FakeSpeechd {
     std::string refusal;
     // Servers opened from now on fail each text and each cancel.
     bool new_servers_refuse = false;
-    // Where the address names a socket.
+    // The address: a Unix socket at `socket_path`, or a TCP port at a host.
+    SPDConnectionMethod method = SPD_METHOD_UNIX_SOCKET;
     std::string socket_path = "/nonexistent/pointer_herald/speechd.sock";
+    std::string inet_host;
+    int inet_port = 0;
     // Runs inside spd_say, once the message has its id and before the id is
     // returned.
     std::function<void(FakeServer&, int)> during_say;
@@ -199,14 +206,20 @@ SPDConnectionAddress* fake_get_default_address(char** error) {
     *error = nullptr;
     auto* address =
         static_cast<SPDConnectionAddress*>(std::calloc(1, sizeof(SPDConnectionAddress)));
-    address->method = SPD_METHOD_UNIX_SOCKET;
     std::lock_guard lock(fake_lock());
-    address->unix_socket_name = strdup(fake().socket_path.c_str());
+    address->method = fake().method;
+    if (fake().method == SPD_METHOD_UNIX_SOCKET) {
+        address->unix_socket_name = strdup(fake().socket_path.c_str());
+    } else {
+        address->inet_socket_host = strdup(fake().inet_host.c_str());
+        address->inet_socket_port = fake().inet_port;
+    }
     return address;
 }
 
 void fake_free_address(SPDConnectionAddress* address) {
     std::free(address->unix_socket_name);
+    std::free(address->inet_socket_host);
     std::free(address);
 }
 
@@ -478,6 +491,66 @@ class ListeningSocket {
     std::string path_;
     int fd_ = -1;
 };
+
+// A TCP socket on the loopback address, bound to a port of its own, that
+// listens or refuses every connection.
+class LoopbackPort {
+  public:
+    explicit LoopbackPort(bool listening) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            (listening && ::listen(fd_, 16) != 0) ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    // 0 when it could not be bound.
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Whether a server listens, asked at the address libspeechd gives.
+TEST_F(SSIPClientOverFake, AServerListensWhenItsAddressTakesAConnection) {
+    ListeningSocket listener;
+    ASSERT_FALSE(listener.path().empty());
+    LoopbackPort listening(true), refusing(false);
+    ASSERT_NE(listening.port(), 0);
+    ASSERT_NE(refusing.port(), 0);
+    const struct {
+        const char* name;
+        SPDConnectionMethod method;
+        std::string socket_path;
+        int port;
+        bool listens;
+    } cases[] = {
+        {"a listening Unix socket", SPD_METHOD_UNIX_SOCKET, listener.path(), 0, true},
+        {"no Unix socket", SPD_METHOD_UNIX_SOCKET, "/nonexistent/pointer_herald/speechd.sock", 0,
+         false},
+        {"a listening TCP port", SPD_METHOD_INET_SOCKET, "", listening.port(), true},
+        {"a TCP port that refuses", SPD_METHOD_INET_SOCKET, "", refusing.port(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake().method = c.method;
+        fake().socket_path = c.socket_path;
+        fake().inet_host = "127.0.0.1";
+        fake().inet_port = c.port;
+        EXPECT_EQ(linux_speech::server_listens(library_), c.listens);
+    }
+}
 
 // A server that takes the connection and never answers holds spd_open2 for
 // ever: the client gives up on it, as on a server that cannot be reached,
