@@ -45,11 +45,12 @@ class SSIPClient : public SpeechClient {
 
     // When a request fails (the server was stopped or restarted, or a
     // reconnection failed before), the client connects once more, the same
-    // way and with the same patience, asks again for the events it asked for before, and repeats
-    // the request there. Only when that fails too does the request throw SSIPCommunicationError.
-    // The listeners of the messages said on the connection that was given up never hear from them
-    // again. The text reaches the server as valid UTF-8, each byte that is not part of well-formed
-    // UTF-8 as U+FFFD.
+    // way and with the same patience, asks again for the events it asked for
+    // before, and repeats the request there. Only when that fails too does
+    // the request throw SSIPCommunicationError. The listeners of the
+    // messages said on the connection that was given up never hear from
+    // them again. The text reaches the server as valid UTF-8, each byte that
+    // is not part of well-formed UTF-8 as U+FFFD.
     void speak(const std::string& text, SpeechCallback callback,
                const std::vector<CallbackType>& event_types) override;
     void cancel() override;

@@ -434,7 +434,7 @@ TEST_F(SilentSpeechDispatcher, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
     platform::install_interrupt_handler();
     auto server = start_server("c");
     ASSERT_TRUE(server->listening());
-    // Ctrl+C once the server took the connection, from another thread.
+    // Ctrl+C once the server took a connection, from another thread.
     std::thread presser([&server] {
         if (eventually([&server] { return server->accepted() >= 1; })) ::kill(::getpid(), SIGINT);
     });
