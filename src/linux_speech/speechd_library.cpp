@@ -13,6 +13,10 @@ SpeechdLibrary load_speechd_library() {
     platform::bind_export(library, kSpeechdLibraryFile, "spd_cancel", functions.cancel);
     platform::bind_export(library, kSpeechdLibraryFile, "spd_set_notification_on",
                           functions.set_notification_on);
+    platform::bind_export(library, kSpeechdLibraryFile, "spd_get_default_address",
+                          functions.get_default_address);
+    platform::bind_export(library, kSpeechdLibraryFile, "SPDConnectionAddress__free",
+                          functions.free_address);
     return functions;
 }
 

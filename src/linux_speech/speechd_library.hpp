@@ -14,6 +14,8 @@ struct SpeechdLibrary {
     decltype(&::spd_say) say = nullptr;
     decltype(&::spd_cancel) cancel = nullptr;
     decltype(&::spd_set_notification_on) set_notification_on = nullptr;
+    decltype(&::spd_get_default_address) get_default_address = nullptr;
+    decltype(&::SPDConnectionAddress__free) free_address = nullptr;
 };
 
 inline constexpr const char* kSpeechdLibraryFile = "libspeechd.so.2";

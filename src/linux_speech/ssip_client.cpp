@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <utility>
+#include <variant>
 
+#include "linux_speech/server_probe.hpp"
 #include "linux_speech/speechd_events.hpp"
 #include "unicode/utf_conversion.hpp"
 
@@ -34,10 +38,55 @@ std::string without_trailing_line_breaks(std::string text) {
     return text;
 }
 
+// Null when the server will report each of `event_types`.
+const char* ask_for(const SpeechdLibrary& library, SPDConnection& connection,
+                    const std::vector<CallbackType>& event_types) {
+    for (const CallbackType type : event_types) {
+        const auto wanted = notification(type);
+        if (!wanted) continue;
+        if (library.set_notification_on(&connection, *wanted) != 0)
+            return "Speech Dispatcher refused to report events";
+    }
+    return nullptr;
+}
+
+// Runs on the opening thread, which may outlive the client: it works on
+// copies of all it uses.
+OpeningOutcome open_connection(const SpeechdLibrary& library, const std::string& client_name,
+                               const std::vector<CallbackType>& event_types,
+                               const std::function<void()>& listening) {
+    if (server_listens(library)) listening();
+    char* error = nullptr;
+    // No address: libspeechd takes it from SPEECHD_ADDRESS or the default.
+    // Autospawn starts the user's server when none runs yet.
+    SPDConnection* connection =
+        library.open2(client_name.c_str(), "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    if (connection == nullptr) {
+        std::string reason = error != nullptr ? error : "";
+        std::free(error);
+        return {nullptr, without_trailing_line_breaks(std::move(reason))};
+    }
+    if (const char* failure = ask_for(library, *connection, event_types)) {
+        library.close(connection);
+        return {nullptr, failure};
+    }
+    return {connection, {}};
+}
+
+std::string given_up(const GivenUp& why, const Patience& patience) {
+    std::ostringstream text;
+    text << "Speech Dispatcher did not " << (why.server_listened ? "answer" : "start") << " within "
+         << std::chrono::duration<double>(why.server_listened ? patience.answer : patience.start)
+                .count()
+         << " seconds.";
+    return text.str();
+}
+
 }  // namespace
 
-SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_name)
-    : library_(library), client_name_(client_name) {
+SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
+                       Patience patience)
+    : library_(library), client_name_(client_name), patience_(patience) {
     const auto slot = speechd_events::claim_slot();
     if (!slot) throw SSIPCommunicationError("too many connections to Speech Dispatcher are open");
     slot_ = *slot;
@@ -52,23 +101,20 @@ SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_
 SSIPClient::~SSIPClient() { close(); }
 
 void SSIPClient::connect() {
-    char* error = nullptr;
-    // No address: libspeechd takes it from SPEECHD_ADDRESS or the default.
-    // Autospawn starts the user's server when none runs yet.
-    SPDConnection* connection = library_.open2(client_name_.c_str(), "main", nullptr,
-                                               SPD_MODE_THREADED, nullptr, 1, &error);
-    if (connection == nullptr) {
-        std::string reason = error != nullptr ? error : "";
-        std::free(error);
-        throw SSIPCommunicationError(without_trailing_line_breaks(std::move(reason)));
-    }
-    speechd_events::attach(slot_, *connection);
-    if (const char* failure = ask_for(*connection, notified_)) {
-        library_.close(connection);
-        speechd_events::forget(slot_);
-        throw SSIPCommunicationError(failure);
-    }
-    connection_ = connection;
+    auto ended = open_within(
+        patience_,
+        [library = library_, client_name = client_name_,
+         event_types = notified_](const std::function<void()>& listening) {
+            return open_connection(library, client_name, event_types, listening);
+        },
+        [close = library_.close](SPDConnection* connection) { close(connection); });
+    if (const auto* why = std::get_if<GivenUp>(&ended))
+        throw SSIPCommunicationError(given_up(*why, patience_));
+    const auto& outcome = std::get<OpeningOutcome>(ended);
+    if (outcome.connection == nullptr) throw SSIPCommunicationError(outcome.failure);
+    // No event comes before the first text is said.
+    speechd_events::attach(slot_, *outcome.connection);
+    connection_ = outcome.connection;
 }
 
 void SSIPClient::disconnect() {
@@ -76,17 +122,6 @@ void SSIPClient::disconnect() {
     // Joins libspeechd's thread: no event of this connection arrives after this.
     library_.close(std::exchange(connection_, nullptr));
     speechd_events::forget(slot_);
-}
-
-const char* SSIPClient::ask_for(SPDConnection& connection,
-                                const std::vector<CallbackType>& event_types) {
-    for (const CallbackType type : event_types) {
-        const auto wanted = notification(type);
-        if (!wanted) continue;
-        if (library_.set_notification_on(&connection, *wanted) != 0)
-            return "Speech Dispatcher refused to report events";
-    }
-    return nullptr;
 }
 
 void SSIPClient::perform(const Request& request) {
@@ -111,7 +146,7 @@ void SSIPClient::speak(const std::string& text, SpeechCallback callback,
                 std::find(new_types.begin(), new_types.end(), type) == new_types.end())
                 new_types.push_back(type);
         }
-        if (const char* failure = ask_for(connection, new_types)) return failure;
+        if (const char* failure = ask_for(library_, connection, new_types)) return failure;
         notified_.insert(notified_.end(), new_types.begin(), new_types.end());
         const int message_id = library_.say(&connection, SPD_TEXT, valid.c_str());
         if (message_id < 0) return "Speech Dispatcher did not take the text";

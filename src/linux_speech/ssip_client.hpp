@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors/error_kinds.hpp"
+#include "linux_speech/connection_attempt.hpp"
 #include "linux_speech/speech_client.hpp"
 #include "linux_speech/speechd_library.hpp"
 
@@ -19,6 +20,12 @@ class SSIPCommunicationError : public errors::Error {
     const char* kind() const noexcept override { return "SSIPCommunicationError"; }
 };
 
+// How long connecting may take before the server counts as one that cannot
+// be reached: a server that listens has 5 s to answer; when none listens,
+// libspeechd starts the user's server (autospawn), and that has 20 s in all
+// to come up and answer.
+inline constexpr Patience kConnectionPatience{std::chrono::seconds(5), std::chrono::seconds(20)};
+
 // A write to a server that has gone raises SIGPIPE: a program that uses this
 // client ignores it first (platform::ignore_broken_pipes).
 class SSIPClient : public SpeechClient {
@@ -26,20 +33,24 @@ class SSIPClient : public SpeechClient {
     // Connects to the server at the address the environment names
     // (SPEECHD_ADDRESS, or the user's default socket), in threaded mode so
     // that events arrive on libspeechd's own thread. Throws
-    // SSIPCommunicationError with libspeechd's reason when it cannot connect.
-    SSIPClient(const SpeechdLibrary& library, const std::string& client_name);
+    // SSIPCommunicationError with libspeechd's reason when it cannot connect,
+    // and when the server has not answered in the time `patience` allows
+    // (the attempt given up on: see open_within). Ctrl+C while connecting
+    // throws errors::Interrupted.
+    SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
+               Patience patience = kConnectionPatience);
     ~SSIPClient() override;
     SSIPClient(const SSIPClient&) = delete;
     SSIPClient& operator=(const SSIPClient&) = delete;
 
     // When a request fails (the server was stopped or restarted, or a
     // reconnection failed before), the client connects once more, the same
-    // way, asks again for the events it asked for before, and repeats the
-    // request there. Only when that fails too does the request throw
-    // SSIPCommunicationError. The listeners of the messages said on the
-    // connection that was given up never hear from them again. The text
-    // reaches the server as valid UTF-8, each byte that is not part of
-    // well-formed UTF-8 as U+FFFD.
+    // way and with the same patience, asks again for the events it asked for
+    // before, and repeats the request there. Only when that fails too does
+    // the request throw SSIPCommunicationError. The listeners of the
+    // messages said on the connection that was given up never hear from
+    // them again. The text reaches the server as valid UTF-8, each byte that
+    // is not part of well-formed UTF-8 as U+FFFD.
     void speak(const std::string& text, SpeechCallback callback,
                const std::vector<CallbackType>& event_types) override;
     void cancel() override;
@@ -53,11 +64,10 @@ class SSIPClient : public SpeechClient {
     // Opens connection_ and asks it for the events in notified_.
     void connect();
     void disconnect();
-    // Null when the server will report each of `event_types`.
-    const char* ask_for(SPDConnection& connection, const std::vector<CallbackType>& event_types);
 
     const SpeechdLibrary& library_;
     const std::string client_name_;
+    const Patience patience_;
     SPDConnection* connection_ = nullptr;
     bool closed_ = false;
     // The slot of the event routing that connection_ reports to.

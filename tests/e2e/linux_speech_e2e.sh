@@ -119,12 +119,7 @@ export SPEECHD_ADDRESS=unix_socket:$work/nobody.sock
 espeak_capture_reset
 start_case "eSpeak NG"
 move_pointer 101 200
-deadline=$((SECONDS + SPEAK_TIMEOUT))
-until capture_is_audible; do
-    [ "$SECONDS" -lt "$deadline" ] ||
-        fail "eSpeak NG made no sound within $SPEAK_TIMEOUT s (RMS $(capture_rms))"
-    sleep 0.1
-done
+wait_until_audible "$SPEAK_TIMEOUT"
 interrupt_and_check_orderly_stop
 [ "$(wc -l <"$work/out")" -eq 2 ] && grep -q "nobody.sock" <(head -n 1 "$work/out") ||
     fail "expected the connection error, then 'Terminating.': '$(cat "$work/out")'"

@@ -6,9 +6,14 @@
 // Every text is said with SSIP's priority "text", which interrupts itself:
 // of several such texts only the latest is sure to be said, and the others
 // are cancelled, whether or not the module has begun them.
+//
+// SilentSpeechDispatcher runs without such a server: the real client against
+// servers of its own that take the connection and never answer.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -28,7 +33,11 @@
 #include <vector>
 
 #include "errors/error_kinds.hpp"
+#include "eventually.hpp"
+#include "linux_speech/speechd_library.hpp"
+#include "linux_speech/ssip_client.hpp"
 #include "platform/broken_pipe.hpp"
+#include "platform/interrupt.hpp"
 #include "vox_relay/outputs/speech_dispatcher.hpp"
 
 extern char** environ;
@@ -36,6 +45,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::eventually;
 using vox_relay::outputs::SpeechDispatcher;
 using Lines = std::vector<std::string>;
 
@@ -65,15 +75,6 @@ void empty_the_records() {
 
 bool contains(const Lines& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
 }
 
 std::string listed(const Lines& lines) {
@@ -278,6 +279,170 @@ TEST(NoSpeechDispatcher, AFailedConnectionPrintsOneLineAndLeavesItInactive) {
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     EXPECT_NE(out.find("/nonexistent/pointer_herald/speechd.sock"), std::string::npos) << out;
     EXPECT_THROW(sd.speak("101, 200"), errors::AttributeLookupError);
+}
+
+// A server that takes every connection and never answers: the silent_server
+// fixture ($SILENT_SERVER) on a socket of the test's own. It ends with the
+// test (SIGTERM) or, left running, as soon as the test process has gone.
+class SilentServer {
+  public:
+    explicit SilentServer(const std::filesystem::path& folder)
+        : socket_(folder / "speechd.sock"), log_(folder / "accepted.log") {
+        const std::string program = environment("SILENT_SERVER");
+        if (program.empty()) return;
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            ::dup2(ready[1], STDOUT_FILENO);
+            ::execl(program.c_str(), program.c_str(), "-l", log_.c_str(), socket_.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        // "listening" once the socket listens; nothing when it cannot start.
+        char reply[16] = {};
+        pollfd wait_for{ready[0], POLLIN, 0};
+        if (pid_ > 0 && ::poll(&wait_for, 1, static_cast<int>(ms(kPatience))) == 1 &&
+            ::read(ready[0], reply, sizeof reply - 1) > 0)
+            listening_ = std::string(reply) == "listening\n";
+        ::close(ready[0]);
+    }
+    ~SilentServer() { stop(); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool listening() const { return listening_; }
+    std::string address() const { return "unix_socket:" + socket_.string(); }
+    std::size_t accepted() const { return read_lines(log_.string(), false).size(); }
+
+    // Closes the connections it took.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+    // Leaves it running when the test ends: it goes with the test process.
+    void outlive_the_test() { pid_ = 0; }
+
+  private:
+    static long ms(std::chrono::milliseconds duration) { return duration.count(); }
+
+    std::filesystem::path socket_;
+    std::filesystem::path log_;
+    pid_t pid_ = 0;
+    bool listening_ = false;
+};
+
+std::size_t entries_in(const char* folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+// The threads of this process, and its open file descriptors.
+std::size_t threads() { return entries_in("/proc/self/task"); }
+std::size_t descriptors() { return entries_in("/proc/self/fd"); }
+
+// Speech Dispatcher's real client library against silent servers: the
+// connection is given up on in bounded time. Run without a speech server:
+// every connection goes to the test's own silent servers.
+class SilentSpeechDispatcher : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(environment("SILENT_SERVER").empty()) << "SILENT_SERVER names no program";
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "pointer_herald-silent-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr) << std::strerror(errno);
+        folder_ = folder;
+        saved_address_ = environment("SPEECHD_ADDRESS");
+    }
+    void TearDown() override {
+        ::setenv("SPEECHD_ADDRESS", saved_address_.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // A silent server in a folder of its own; the client connects to it.
+    std::unique_ptr<SilentServer> start_server(const std::string& name) {
+        std::filesystem::create_directory(folder_ / name);
+        auto server = std::make_unique<SilentServer>(folder_ / name);
+        // Never connect while nothing listens: libspeechd would start a
+        // real server there (autospawn).
+        if (server->listening()) ::setenv("SPEECHD_ADDRESS", server->address().c_str(), 1);
+        return server;
+    }
+
+    const linux_speech::SpeechdLibrary library_ = linux_speech::load_speechd_library();
+    std::filesystem::path folder_;
+    std::string saved_address_;
+};
+
+TEST_F(SilentSpeechDispatcher, TheClientGivesUpAfterItsPatienceAndTheAttemptEndsWithTheServer) {
+    const std::size_t threads_before = threads();
+    const std::size_t descriptors_before = descriptors();
+    auto server = start_server("a");
+    ASSERT_TRUE(server->listening());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        // A server listens: the short patience is the one that applies.
+        linux_speech::SSIPClient client(library_, "", {500ms, 10min});
+        ADD_FAILURE() << "connected to a server that never answers";
+    } catch (const linux_speech::SSIPCommunicationError& error) {
+        EXPECT_STREQ(error.what(), "Speech Dispatcher did not answer within 0.5 seconds.");
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+    // It was the server that held it up, and the attempt still waits there.
+    EXPECT_GE(server->accepted(), 1u);
+    EXPECT_GT(threads(), threads_before);
+    // Once the server closes the connection libspeechd returns, and the
+    // attempt ends with nothing left behind.
+    server->stop();
+    EXPECT_TRUE(eventually([&] { return threads() == threads_before; }))
+        << threads() << " threads, " << threads_before << " before";
+    EXPECT_TRUE(eventually([&] { return descriptors() == descriptors_before; }))
+        << descriptors() << " descriptors, " << descriptors_before << " before";
+}
+
+// The back-end with its own patience: the failure of its connection, on one
+// line of standard output, and no connection.
+TEST_F(SilentSpeechDispatcher, TheBackEndPrintsWhyAndStaysInactive) {
+    const std::size_t threads_before = threads();
+    auto server = start_server("b");
+    ASSERT_TRUE(server->listening());
+    testing::internal::CaptureStdout();
+    SpeechDispatcher sd;
+    // The capture flushes every stream: see the last test.
+    server->stop();
+    ASSERT_TRUE(eventually([&] { return threads() == threads_before; }));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Speech Dispatcher did not answer within 5 seconds.\n");
+    EXPECT_FALSE(sd.is_active());
+    EXPECT_THROW(sd.speak("101, 200"), errors::AttributeLookupError);
+}
+
+// Left waiting when the test ends, the attempt sees the process exit over it.
+// Keep this test last: libspeechd's reader holds the lock of its connection's
+// stream while it waits for the server, so that nothing after this may flush
+// every stream (fflush(NULL), as gtest's capture of standard output does).
+TEST_F(SilentSpeechDispatcher, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
+    platform::install_interrupt_handler();
+    auto server = start_server("c");
+    ASSERT_TRUE(server->listening());
+    // Ctrl+C once the server took a connection, from another thread.
+    std::thread presser([&server] {
+        if (eventually([&server] { return server->accepted() >= 1; })) ::kill(::getpid(), SIGINT);
+    });
+    // Far more than the test waits: only Ctrl+C can end the wait in time.
+    EXPECT_THROW(linux_speech::SSIPClient(library_, "", {10min, 10min}), errors::Interrupted);
+    presser.join();
+    EXPECT_NO_THROW(platform::raise_if_interrupted());
+    server->outlive_the_test();
 }
 
 }  // namespace

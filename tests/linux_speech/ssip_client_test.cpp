@@ -1,26 +1,86 @@
 // Our SSIP client over a stand-in for libspeechd: how it routes the events of
-// each connection, and how it connects again when its server went away.
+// each connection, how it connects again when its server went away, how it
+// tells whether a server listens, and how long it waits for a server that
+// does not answer.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "errors/error_kinds.hpp"
+#include "eventually.hpp"
+#include "linux_speech/server_probe.hpp"
 #include "linux_speech/speechd_events.hpp"
 #include "linux_speech/ssip_client.hpp"
+#include "platform/interrupt.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
 using linux_speech::CallbackType;
 using linux_speech::SSIPClient;
 using linux_speech::SSIPCommunicationError;
+using test_support::eventually;
 using Lines = std::vector<std::string>;
 using Events = std::vector<CallbackType>;
+
+// Holds each spd_open2 that reaches it while it is shut, as a server that
+// takes the connection and never answers would; it lets them through once
+// opened, or by itself after ten seconds, so that a client that waits for ever
+// fails its test instead of hanging it.
+class OpenGate {
+  public:
+    void shut(std::function<void()> on_hold = nullptr) {
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+        on_hold_ = std::move(on_hold);
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        shut_ = false;
+        released_.notify_all();
+    }
+    // In spd_open2: runs the hook, then waits while the gate is shut.
+    void pass() {
+        std::unique_lock lock(mutex_);
+        if (!shut_) return;
+        if (on_hold_) on_hold_();
+        released_.wait_for(lock, 10s, [this] { return !shut_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool shut_ = false;
+    std::function<void()> on_hold_;
+};
+
+OpenGate& gate() {
+    static OpenGate instance;
+    return instance;
+}
+
+// spd_open2 and spd_close run on the client's opening thread: the journal
+// and the list of servers are kept under this lock.
+std::mutex& fake_lock() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 // Each connection opened is one to a server of its own, freshly started: it
 // numbers its messages from 1 and calls every client 1.
@@ -41,11 +101,39 @@ struct FakeSpeechd {
     std::string refusal;
     // Servers opened from now on fail each text and each cancel.
     bool new_servers_refuse = false;
+    // The address: a Unix socket at `socket_path`, or a TCP port at a host.
+    SPDConnectionMethod method = SPD_METHOD_UNIX_SOCKET;
+    std::string socket_path = "/nonexistent/pointer_herald/speechd.sock";
+    std::string inet_host;
+    int inet_port = 0;
     // Runs inside spd_say, once the message has its id and before the id is
     // returned.
     std::function<void(FakeServer&, int)> during_say;
 
+    void record(std::string line) {
+        std::lock_guard lock(fake_lock());
+        journal.push_back(std::move(line));
+    }
+    Lines journal_now() {
+        std::lock_guard lock(fake_lock());
+        return journal;
+    }
+
+    // True once each spd_open2 called has returned a connection, and each
+    // of these was closed.
+    bool every_opening_closed() {
+        std::lock_guard lock(fake_lock());
+        const auto starting = [&](const char* word) {
+            return std::count_if(journal.begin(), journal.end(), [word](const std::string& line) {
+                return line.rfind(word, 0) == 0;
+            });
+        };
+        const auto opened = static_cast<long>(servers.size());
+        return starting("open ") == opened && starting("close ") == opened;
+    }
+
     FakeServer& server_of(SPDConnection* connection) {
+        std::lock_guard lock(fake_lock());
         for (auto& server : servers) {
             if (&server->connection == connection) return *server;
         }
@@ -64,15 +152,17 @@ std::string on(const FakeServer& server) { return " #" + std::to_string(server.n
 SPDConnection* fake_open2(const char* client_name, const char* connection_name,
                           const char* user_name, SPDConnectionMode mode,
                           const SPDConnectionAddress* address, int autospawn, char** error) {
-    fake().journal.push_back(std::string("open '") + client_name + "' " + connection_name +
-                             (user_name == nullptr ? " no-user" : " user") +
-                             (mode == SPD_MODE_THREADED ? " threaded" : " single") +
-                             (address == nullptr ? " default-address" : " address") +
-                             (autospawn != 0 ? " autospawn" : ""));
+    fake().record(std::string("open '") + client_name + "' " + connection_name +
+                  (user_name == nullptr ? " no-user" : " user") +
+                  (mode == SPD_MODE_THREADED ? " threaded" : " single") +
+                  (address == nullptr ? " default-address" : " address") +
+                  (autospawn != 0 ? " autospawn" : ""));
+    gate().pass();
     if (!fake().refusal.empty()) {
         *error = strdup(fake().refusal.c_str());
         return nullptr;
     }
+    std::lock_guard lock(fake_lock());
     auto& servers = fake().servers;
     servers.push_back(std::make_unique<FakeServer>());
     servers.back()->number = static_cast<int>(servers.size());
@@ -81,13 +171,13 @@ SPDConnection* fake_open2(const char* client_name, const char* connection_name,
 }
 
 void fake_close(SPDConnection* connection) {
-    fake().journal.push_back("close" + on(fake().server_of(connection)));
+    fake().record("close" + on(fake().server_of(connection)));
 }
 
 int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) {
     FakeServer& server = fake().server_of(connection);
-    fake().journal.push_back(std::string("say") + on(server) +
-                             (priority == SPD_TEXT ? " text " : " other ") + text);
+    fake().record(std::string("say") + on(server) + (priority == SPD_TEXT ? " text " : " other ") +
+                  text);
     if (server.gone || server.refuses_requests) return -1;
     const int message_id = server.next_message++;
     if (fake().during_say) fake().during_say(server, message_id);
@@ -96,7 +186,7 @@ int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) 
 
 int fake_cancel(SPDConnection* connection) {
     FakeServer& server = fake().server_of(connection);
-    fake().journal.push_back("cancel" + on(server));
+    fake().record("cancel" + on(server));
     return server.gone || server.refuses_requests ? -1 : 0;
 }
 
@@ -106,8 +196,31 @@ int fake_set_notification_on(SPDConnection* connection, SPDNotification notifica
                        : notification == SPD_END    ? "end"
                        : notification == SPD_CANCEL ? "cancel"
                                                     : "other";
-    fake().journal.push_back("notify" + on(server) + " " + name);
+    fake().record("notify" + on(server) + " " + name);
     return server.gone ? -1 : 0;
+}
+
+// The address libspeechd would connect to: a Unix socket at the path the
+// test names, by default one where nothing listens.
+SPDConnectionAddress* fake_get_default_address(char** error) {
+    *error = nullptr;
+    auto* address =
+        static_cast<SPDConnectionAddress*>(std::calloc(1, sizeof(SPDConnectionAddress)));
+    std::lock_guard lock(fake_lock());
+    address->method = fake().method;
+    if (fake().method == SPD_METHOD_UNIX_SOCKET) {
+        address->unix_socket_name = strdup(fake().socket_path.c_str());
+    } else {
+        address->inet_socket_host = strdup(fake().inet_host.c_str());
+        address->inet_socket_port = fake().inet_port;
+    }
+    return address;
+}
+
+void fake_free_address(SPDConnectionAddress* address) {
+    std::free(address->unix_socket_name);
+    std::free(address->inet_socket_host);
+    std::free(address);
 }
 
 // What libspeechd's thread does with an event the server sent.
@@ -146,8 +259,13 @@ class SSIPClientOverFake : public testing::Test {
             text, [&heard](CallbackType type) { heard.push_back(type); }, event_types);
     }
 
-    const linux_speech::SpeechdLibrary library_{fake_open2, fake_close, fake_say, fake_cancel,
-                                                fake_set_notification_on};
+    const linux_speech::SpeechdLibrary library_{fake_open2,
+                                                fake_close,
+                                                fake_say,
+                                                fake_cancel,
+                                                fake_set_notification_on,
+                                                fake_get_default_address,
+                                                fake_free_address};
     const std::string kOpen = "open '' main no-user threaded default-address autospawn";
 };
 
@@ -336,6 +454,225 @@ TEST_F(SSIPClientOverFake, EachOpenConnectionHoldsASlotUntilItCloses) {
     speak(*clients.back(), "101, 200", heard);
     report(*fake().servers.back(), 1, SPD_EVENT_BEGIN);
     EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+}
+
+// A socket that listens and never accepts: the kernel takes connections to
+// it all the same.
+class ListeningSocket {
+  public:
+    ListeningSocket() {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "pointer_herald-listen-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) return;
+        folder_ = folder;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder_ / "speechd.sock").string();
+        if (path.size() >= sizeof address.sun_path) return;
+        std::strcpy(address.sun_path, path.c_str());
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0)
+            path_ = path;
+    }
+    ~ListeningSocket() {
+        if (fd_ >= 0) ::close(fd_);
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+    // Empty when it could not listen.
+    const std::string& path() const { return path_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A TCP socket on the loopback address, bound to a port of its own, that
+// listens or refuses every connection.
+class LoopbackPort {
+  public:
+    explicit LoopbackPort(bool listening) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            (listening && ::listen(fd_, 16) != 0) ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    // 0 when it could not be bound.
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Whether a server listens, asked at the address libspeechd gives.
+TEST_F(SSIPClientOverFake, AServerListensWhenItsAddressTakesAConnection) {
+    ListeningSocket listener;
+    ASSERT_FALSE(listener.path().empty());
+    LoopbackPort listening(true), refusing(false);
+    ASSERT_NE(listening.port(), 0);
+    ASSERT_NE(refusing.port(), 0);
+    const struct {
+        const char* name;
+        SPDConnectionMethod method;
+        std::string socket_path;
+        int port;
+        bool listens;
+    } cases[] = {
+        {"a listening Unix socket", SPD_METHOD_UNIX_SOCKET, listener.path(), 0, true},
+        {"no Unix socket", SPD_METHOD_UNIX_SOCKET, "/nonexistent/pointer_herald/speechd.sock", 0,
+         false},
+        {"a listening TCP port", SPD_METHOD_INET_SOCKET, "", listening.port(), true},
+        {"a TCP port that refuses", SPD_METHOD_INET_SOCKET, "", refusing.port(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake().method = c.method;
+        fake().socket_path = c.socket_path;
+        fake().inet_host = "127.0.0.1";
+        fake().inet_port = c.port;
+        EXPECT_EQ(linux_speech::server_listens(library_), c.listens);
+    }
+}
+
+// A server that takes the connection and never answers holds spd_open2 for
+// ever: the client gives up on it, as on a server that cannot be reached,
+// and the opening, once libspeechd returns after all, closes the connection
+// it got. A server that listens has the answer's patience; when none
+// listens, libspeechd starts one (autospawn), which has the start's.
+class SSIPClientOverSilentFake : public SSIPClientOverFake {
+  protected:
+    void TearDown() override {
+        gate().open();
+        // The given-up opening touches the fake until it has closed its
+        // connection: the next test must not reset the fake before that.
+        EXPECT_TRUE(eventually([] { return fake().every_opening_closed(); })) << listed();
+    }
+
+    // A server listens at the address.
+    void listen() {
+        ASSERT_FALSE(listener_.path().empty());
+        std::lock_guard lock(fake_lock());
+        fake().socket_path = listener_.path();
+    }
+
+    // Expects the client to give up with `reason`, not before `waits`.
+    static void expect_given_up(const std::function<void()>& request, const std::string& reason,
+                                std::chrono::milliseconds waits) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            request();
+            ADD_FAILURE() << "no error";
+        } catch (const SSIPCommunicationError& error) {
+            EXPECT_EQ(error.what(), reason);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, waits);
+    }
+
+    static std::string listed() {
+        std::string text;
+        for (const std::string& line : fake().journal_now()) text += "[" + line + "] ";
+        return text;
+    }
+
+    ListeningSocket listener_;
+    // Short for the answer; the start's longer one must not apply.
+    static constexpr linux_speech::Patience kAnswerIn{200ms, 10min};
+};
+
+TEST_F(SSIPClientOverSilentFake, ConnectingGivesUpAfterThePatienceOfItsPhase) {
+    const struct {
+        const char* name;
+        bool listening;
+        linux_speech::Patience patience;
+        const char* reason;
+        std::chrono::milliseconds waits;
+    } cases[] = {
+        {"a server listens", true, kAnswerIn,
+         "Speech Dispatcher did not answer within 0.2 seconds.", 200ms},
+        {"none listens",
+         false,
+         {100ms, 400ms},
+         "Speech Dispatcher did not start within 0.4 seconds.",
+         400ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake() = FakeSpeechd{};
+        if (c.listening) listen();
+        gate().shut();
+        expect_given_up([&] { SSIPClient client(library_, "", c.patience); }, c.reason, c.waits);
+        EXPECT_EQ(fake().journal_now(), Lines{kOpen});
+        gate().open();
+        // libspeechd returns at last: the opening closes what it got, and a
+        // new client, with the slot the first one freed, works as ever.
+        ASSERT_TRUE(eventually([this] {
+            return fake().journal_now() == Lines{kOpen, "close #1"};
+        })) << listed();
+        SSIPClient client(library_, "", c.patience);
+        Events heard;
+        speak(client, "101, 200", heard);
+        report(*fake().servers.at(1), 1, SPD_EVENT_BEGIN);
+        EXPECT_EQ(heard, Events{CallbackType::BEGIN});
+    }
+}
+
+TEST_F(SSIPClientOverSilentFake, AReconnectionGivesUpAfterThePatienceAndTheNextOneMayWork) {
+    listen();
+    SSIPClient client(library_, "", kAnswerIn);
+    Events first, second, third;
+    speak(client, "101, 200", first);
+    fake().servers.at(0)->gone = true;
+    gate().shut();
+    expect_given_up([&] { speak(client, "101, 201", second); },
+                    "Speech Dispatcher did not answer within 0.2 seconds.", 200ms);
+    gate().open();
+    // The given-up opening still asks its connection for the events, as any
+    // opening does, before it closes it.
+    ASSERT_TRUE(eventually([] { return fake().journal_now().back() == "close #2"; })) << listed();
+    EXPECT_EQ(fake().journal_now(),
+              joined({{kOpen},
+                      asks_for_events_on(1),
+                      {"say #1 text 101, 200", "say #1 text 101, 201", "close #1", kOpen},
+                      asks_for_events_on(2),
+                      {"close #2"}}));
+    // The server answers again: the next request connects and goes through.
+    speak(client, "101, 202", third);
+    report(*fake().servers.at(2), 1, SPD_EVENT_BEGIN);
+    EXPECT_EQ(third, Events{CallbackType::BEGIN});
+    EXPECT_EQ(second, Events{});
+}
+
+// Ctrl+C while the client waits ends the wait as the interrupt error, which
+// no handler of ordinary errors takes; the opening is given up on.
+TEST_F(SSIPClientOverSilentFake, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) {
+    platform::install_interrupt_handler();
+    ASSERT_NO_THROW(platform::raise_if_interrupted());
+    listen();
+    // Sent once the opening is held, on that thread: the signal may land on
+    // any thread of the process.
+    gate().shut([] { ::kill(::getpid(), SIGINT); });
+    // Far longer than the gate holds: only Ctrl+C can end the wait in time.
+    EXPECT_THROW(SSIPClient(library_, "", {10min, 10min}), errors::Interrupted);
+    EXPECT_NO_THROW(platform::raise_if_interrupted());
+    EXPECT_EQ(fake().journal_now(), Lines{kOpen});
 }
 
 // Whether a broken pipe ends the process is the program's decision.

@@ -16,7 +16,9 @@ class SpeechDispatcher : public Output {
   public:
     // Loads libspeechd and connects. Neither failure is an error of the
     // construction: each prints one line on standard output and leaves the
-    // back-end inactive. Ctrl+C while connecting leaves the construction.
+    // back-end inactive. A server that has not answered in the time
+    // linux_speech::kConnectionPatience allows counts as a failed connection.
+    // Ctrl+C while connecting leaves the construction.
     SpeechDispatcher();
     static const Settings& class_settings();
     const Settings& settings() const override { return class_settings(); }

@@ -12,6 +12,9 @@
 #   capture_seconds           seconds of audio captured
 #   capture_rms               RMS amplitude of the capture
 #   capture_is_audible        true when the capture is not silent
+#   wait_until_audible SECONDS
+#                             waits at most SECONDS until the capture is not
+#                             silent, else fails (fail, from scratch.sh)
 
 espeak_capture_setup() {
     ESPEAK_CAPTURE_HOME=$1/home
@@ -52,4 +55,13 @@ capture_rms() { capture_stat "RMS     amplitude"; }
 
 capture_is_audible() {
     awk -v rms="$(capture_rms)" 'BEGIN { exit !(rms > 0.01) }'
+}
+
+wait_until_audible() {
+    local deadline=$((SECONDS + $1))
+    until capture_is_audible; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "eSpeak NG made no sound within $1 s (RMS $(capture_rms))"
+        sleep 0.1
+    done
 }
