@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole test command RUNS times in a row (default 5) while stress-ng
-# keeps every core busy, as on a small shared CI machine. Each run's output
+# keeps every core it may use busy, as on a small shared CI machine. Each run's output
 # goes to LOG_DIR/run-N.log (default: a new folder under /tmp); the summary
 # says which runs failed. Exits 0 only when every run passed.
 #   stress-test.sh [RUNS [LOG_DIR]]
@@ -13,7 +13,10 @@ mkdir -p "$logs"
 
 tools/install-packages.sh packages-run.txt packages-test.txt || exit 1
 
-stress-ng --cpu 0 --cpu-load 100 --timeout 0 >/dev/null 2>&1 &
+# One hog for each CPU this script may run on (nproc follows its affinity, so
+# under taskset the hogs stay on the cores the tests get), not for each CPU
+# of the machine.
+stress-ng --cpu "$(nproc)" --cpu-load 100 --timeout 0 >/dev/null 2>&1 &
 stress_pid=$!
 trap 'kill "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null' EXIT
 
