@@ -27,9 +27,17 @@ int fake_say(SPDConnection*, SPDPriority, const char* text) {
 }
 int fake_cancel(SPDConnection*) { return 0; }
 int fake_set_notification_on(SPDConnection*, SPDNotification) { return 0; }
+// No address to probe: the client takes it as no server listening yet.
+SPDConnectionAddress* fake_get_default_address(char**) { return nullptr; }
+void fake_free_address(SPDConnectionAddress*) {}
 
-const linux_speech::SpeechdLibrary kLibrary{fake_open2, fake_close, fake_say, fake_cancel,
-                                            fake_set_notification_on};
+const linux_speech::SpeechdLibrary kLibrary{fake_open2,
+                                            fake_close,
+                                            fake_say,
+                                            fake_cancel,
+                                            fake_set_notification_on,
+                                            fake_get_default_address,
+                                            fake_free_address};
 
 }  // namespace
 
