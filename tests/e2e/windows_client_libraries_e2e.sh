@@ -14,16 +14,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -ge 2 ] || usage "<pointer_herald.exe> <fake client library>..."
 program=$(realpath "$1")
 shift
@@ -50,9 +42,7 @@ start_wine_prefix
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
 libs="$app/vox_relay/lib"
-mkdir -p "$libs"
-cp "$program" "$app/pointer_herald.exe"
-for library in "${fake_libraries[@]}"; do cp "$library" "$libs/"; done
+make_program_folder --own-names "$app" "$program" "${fake_libraries[@]}"
 for name in nvdaControllerClient64.dll saapi32.dll dolapi.dll pctkusr64.dll ZDSRAPI_x64.dll; do
     [ -f "$libs/$name" ] || fail "no fake $name among the libraries given"
 done
@@ -82,14 +72,6 @@ forget_calls() { rm -f "$nvda_log" "$sa_log" "$dolphin_log" "$pctk_log" "$zdsr_l
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
-}
-
-stop_with_ctrl_c() {
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
 
 # Shift-JIS bytes in hex, as the fake logs them: "10, 10", "101, 200", "102, 200".

@@ -22,16 +22,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 6 ] || usage "elsewhere|local-app-data <pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_sapi.dll>"
 temp_setting=$1
 shift
@@ -67,14 +59,8 @@ start_wine_prefix
 # The program folder as it ships, beside the fake client libraries of readers
 # that do not run, and the fake voice registered in the prefix.
 app="$work/app"
-mkdir -p "$app/vox_relay/lib" "$work/servers"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_nvda" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-cp "$fake_sapi" "$work/servers/"
-timeout "$START_TIMEOUT" "$wine_cmd" regsvr32 /s "$(windows_path "$work/servers/$(basename "$fake_sapi")")" ||
-    fail "regsvr32 could not register $(basename "$fake_sapi")"
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+register_com_servers "$START_TIMEOUT" "$fake_sapi"
 
 sapi_log="$work/sapi.log"
 FAKE_SAPI_LOG=$(windows_path "$sapi_log")
@@ -125,11 +111,8 @@ run_until_spoken() {
     rm -f "$sapi_log"
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
     wait_for_call "$sapi_log" 'Speak "<pitch absmiddle="0">10, 10</pitch>" 9' "$START_TIMEOUT"
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    if [ "$exit_status" -ne 0 ] || [ -s "$work/err" ] || [ "$(stdout_text)" != "Terminating." ]; then
-        fail "$1: exit status $exit_status, standard output '$(stdout_text)', standard error: $(cat "$work/err")"
-    fi
+    stop_with_ctrl_c "$1"
+    [ ! -s "$work/err" ] || fail "$1: the program wrote to standard error: $(cat "$work/err")"
     creations=$(grep -c '^CreateInstance SAPI.SPVoice$' "$sapi_log" || true)
 }
 

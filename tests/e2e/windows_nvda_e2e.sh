@@ -9,16 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 4 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
 fake_library=$(realpath "$2")
@@ -43,11 +35,7 @@ start_wine_prefix
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
-mkdir -p "$app/vox_relay/lib"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
+make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
 export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
 unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
 
@@ -70,12 +58,6 @@ start_at() {
     start_program
 }
 
-expect_orderly_stop() {
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] || fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
-}
-
 # --- Speaking through NVDA ---------------------------------------------------
 start_at 10 10
 wait_for_log_lines "$log" 3 "$START_TIMEOUT"
@@ -92,8 +74,7 @@ wait_for_log_lines "$log" 9 "$SPEAK_TIMEOUT"
 expect_calls_from "$log" 4 testIfRunning cancelSpeech "speakText 101, 200" \
     testIfRunning cancelSpeech "speakText 102, 200"
 
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-expect_orderly_stop "NVDA running"
+stop_with_ctrl_c "NVDA running"
 [ "$(log_lines "$log")" -eq 9 ] || fail "NVDA was called while stopping: $(cat "$log")"
 echo "ok: each move spoken once through NVDA; Ctrl+C stops in order"
 
@@ -105,8 +86,7 @@ wait_for_log_lines "$log" 2 "$SPEAK_TIMEOUT"
 move_pointer 301 400
 wait_for_log_lines "$log" 3 "$SPEAK_TIMEOUT"
 expect_calls_from "$log" 1 testIfRunning testIfRunning testIfRunning
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-expect_orderly_stop "NVDA not running"
+stop_with_ctrl_c "NVDA not running"
 echo "ok: NVDA not running is asked at each move and hears nothing"
 
 # --- NVDA's speakText does not return ---------------------------------------

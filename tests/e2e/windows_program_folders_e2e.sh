@@ -15,18 +15,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
-# shellcheck source=lib/program_folder.sh
-source "$here/lib/program_folder.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 5 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
@@ -87,12 +77,7 @@ expect_spoken_from() {
     expected=$(printf '%s\n' testIfRunning cancelSpeech "speakText $x, 30")
     [ "$(head -n 3 "$log")" = "$expected" ] ||
         fail "in '$name': the log was"$'\n'"$(cat "$log")"$'\n'"expected:"$'\n'"$expected"
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] ||
-        fail "in '$name': Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "in '$name': standard output was '$(stdout_text)', expected 'Terminating.'"
+    stop_with_ctrl_c "in '$name'"
 }
 
 # Without the NVDA library in the program folder $1, the error names it in

@@ -17,18 +17,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
-# shellcheck source=lib/program_folder.sh
-source "$here/lib/program_folder.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 4 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
 program=$(realpath "$1")
@@ -83,10 +73,7 @@ move_pointer 40 50
 launch_program env WINEDEBUG=+relay "$wine_cmd" "$app/pointer_herald.exe"
 wait_for_log_lines "$log" 3 "$START_TIMEOUT"
 expect_calls_from "$log" 1 testIfRunning cancelSpeech "speakText 40, 50"
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-wait_for_exit "$EXIT_TIMEOUT"
-[ "$exit_status" -eq 0 ] || fail "Ctrl+C gave exit status $exit_status, expected 0"
-[ "$(stdout_text)" = "Terminating." ] || fail "standard output was '$(stdout_text)'"
+stop_with_ctrl_c "a normal start"
 
 # The relay trace doubles each backslash of a text.
 app_text=$(windows_path "$app")

@@ -8,13 +8,30 @@
 #                       the three client libraries the 64-bit program needs:
 #                       NVDA, PC_TALKER and ZDSR under the names their readers
 #                       give them.
+#   make_program_folder --own-names APP PROGRAM LIBRARY...
+#                       the same folder, each LIBRARY copied into vox_relay\lib
+#                       under its own name.
 
 make_program_folder() {
+    if [ "${1:-}" = --own-names ]; then
+        [ $# -ge 3 ] || fail "make_program_folder --own-names APP PROGRAM LIBRARY..."
+        shift
+        local app=$1 library
+        make_program_folder_itself "$app" "$2"
+        shift 2
+        for library in "$@"; do cp "$library" "$app/vox_relay/lib/"; done
+        return 0
+    fi
     [ $# -eq 5 ] || fail "make_program_folder APP PROGRAM NVDA PC_TALKER ZDSR"
     local app=$1
-    mkdir -p "$app/vox_relay/lib"
-    cp "$2" "$app/pointer_herald.exe"
+    make_program_folder_itself "$app" "$2"
     cp "$3" "$app/vox_relay/lib/nvdaControllerClient64.dll"
     cp "$4" "$app/vox_relay/lib/pctkusr64.dll"
     cp "$5" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
+}
+
+# The folder APP with PROGRAM as pointer_herald.exe and an empty vox_relay\lib.
+make_program_folder_itself() {
+    mkdir -p "$1/vox_relay/lib"
+    cp "$2" "$1/pointer_herald.exe"
 }
