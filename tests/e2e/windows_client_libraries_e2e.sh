@@ -31,13 +31,8 @@ done
 readonly START_TIMEOUT=120
 readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-client-libraries-e2e
-start_xvfb
-
-start_wine_prefix
+start_windows_run pointer_herald-client-libraries-e2e
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"

@@ -31,18 +31,13 @@ case "$temp_setting" in
     elsewhere | local-app-data) ;;
     *) usage "elsewhere|local-app-data ..." ;;
 esac
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
+take_program_folder_files "$1" "$2" "$3" "$4"
+[ -f "$5" ] || fail "no file at $5"
 fake_sapi=$(realpath "$5")
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=120
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
 # The fake voice's type library, {7E3A9C10-4B2D-4F61-8A0E-000000000001}
 # version 1.0 without a locale (fake_sapi.idl), names its wrapper file; the
@@ -52,9 +47,7 @@ readonly WRAPPER_NAME=7E3A9C10-4B2D-4F61-8A0E-000000000001x0x1x0.wrapper
 readonly LIBRARY_LINE='library {7E3A9C10-4B2D-4F61-8A0E-000000000001} 0 1 0 FakeSapiLib'
 readonly OTHER_LIBRARY_LINE='library {7E3A9C10-4B2D-4F61-8A0E-0000000000FF} 0 1 0 FakeSapiLib'
 
-make_scratch_dir pointer_herald-com-cache-repair-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-com-cache-repair-e2e
 
 # The program folder as it ships, beside the fake client libraries of readers
 # that do not run, and the fake voice registered in the prefix.

@@ -18,11 +18,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/windows_e2e.sh
 source "$here/lib/windows_e2e.sh"
 [ $# -eq 8 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_sapi.dll> <fake_jaws.dll> <fake_window_eyes.dll> <reader_windows.exe>"
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
+take_program_folder_files "$1" "$2" "$3" "$4"
+for file in "${@:5}"; do [ -f "$file" ] || fail "no file at $file"; done
 servers=("$(realpath "$5")" "$(realpath "$6")" "$(realpath "$7")")
 reader_windows=$(realpath "$8")
 
@@ -30,12 +27,8 @@ reader_windows=$(realpath "$8")
 readonly START_TIMEOUT=120
 readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-com-readers-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-com-readers-e2e
 
 # The program folder as it ships, and the fake servers registered in the
 # prefix (the fake SAPI 5 voice takes "SAPI.SPVoice" over from Wine's own).

@@ -12,38 +12,21 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/windows_e2e.sh
 source "$here/lib/windows_e2e.sh"
 [ $# -eq 4 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
-program=$(realpath "$1")
-fake_library=$(realpath "$2")
-# The other client libraries the 64-bit program needs; their readers are not running.
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
-
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$fake_library" ] || fail "no fake client library at $fake_library"
+take_program_folder_files "$@"
 
 # Generous: the first start of a Wine prefix takes seconds.
 readonly START_TIMEOUT=90
 readonly SPEAK_TIMEOUT=15
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-e2e
-start_xvfb
-
-start_wine_prefix
+start_windows_run pointer_herald-e2e
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
-make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
-export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
-unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
-
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+# The other client libraries the 64-bit program needs; their readers are not running.
 log="$work/nvda.log"
-# The fake library opens the log through the Windows file API.
-FAKE_NVDA_LOG=$(windows_path "$log")
-export FAKE_NVDA_LOG
-unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
+use_nvda_alone "$log"
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"

@@ -25,24 +25,17 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/windows_e2e.sh
 source "$here/lib/windows_e2e.sh"
 [ $# -eq 6 ] || usage "<pointer_herald.exe> <fake NVDA library importing the helper> <clienthelper.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_jaws.dll>"
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
+take_program_folder_files "$1" "$2" "$4" "$5"
+for file in "$3" "$6"; do [ -f "$file" ] || fail "no file at $file"; done
 helper=$(realpath "$3")
-fake_pc_talker=$(realpath "$4")
-fake_zdsr=$(realpath "$5")
 fake_jaws=$(realpath "$6")
 helper_name=$(basename "$helper")
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=120
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-startup-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-startup-e2e
 
 # The program folder as it ships; the helper is placed by each part.
 app="$work/app"

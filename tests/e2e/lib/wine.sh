@@ -19,6 +19,12 @@
 #   stdout_text             the program's standard output without the carriage
 #                           returns of the console's text mode (in place of
 #                           program.sh's; source this file after it).
+#
+# Sourcing it sets PROGRAM_EXIT_POLL (wait_for_exit, program.sh) to 0.1:
+# under Wine the program is looked at less often while it stops.
+
+# shellcheck disable=SC2034 # read by wait_for_exit
+PROGRAM_EXIT_POLL=0.1
 
 start_wine_prefix() {
     wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
