@@ -42,7 +42,6 @@ readonly folder_names=(
 
 start_windows_run pointer_herald-folders-e2e
 
-
 log="$work/nvda.log"
 # The log's own path is plain ASCII: the fake library opens it with the ANSI
 # file API. The other client libraries' readers are not running.
