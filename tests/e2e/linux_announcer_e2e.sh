@@ -9,14 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/speechd.sh
-source "$here/lib/speechd.sh"
+# shellcheck source=lib/linux_e2e.sh
+source "$here/lib/linux_e2e.sh"
 [ $# -eq 1 ] || usage "<pointer_herald>"
 use_program "$1"
 
@@ -34,14 +28,6 @@ start_speechd "$work/speechd" || fail "could not start speech-dispatcher"
 expect_spoken_count() {
     wait_for_spoken "$2" "$SPEAK_TIMEOUT" ||
         fail "$1: Speech Dispatcher was given $(wc -l <"$SPEECHD_SPOKEN") texts, expected $2: '$(spoken_texts)'"
-}
-
-# The orderly stop: status 0 and exactly "Terminating." on standard output.
-expect_orderly_stop() {
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(cat "$work/out")" = "Terminating." ] ||
-        fail "$1: standard output was '$(cat "$work/out")', expected 'Terminating.'"
 }
 
 # Starts the program with the pointer at $1 $2 and waits until it polls.
@@ -70,8 +56,7 @@ run_and_interrupt() {
     expect_spoken_count "$run: a move after the rest" 4
     [ "$(spoken_texts)" = $'10, 10\n101, 200\n1919, 1079\n1918, 1079' ] ||
         fail "$run: Speech Dispatcher was given '$(spoken_texts)'"
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    expect_orderly_stop "$run"
+    stop_with_ctrl_c "$run"
 }
 
 # A speech call held up by a server that stopped answering (SIGSTOP): $1 is

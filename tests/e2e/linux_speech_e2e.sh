@@ -8,16 +8,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/speechd.sh
-source "$here/lib/speechd.sh"
-# shellcheck source=lib/espeak_capture.sh
-source "$here/lib/espeak_capture.sh"
+# shellcheck source=lib/linux_e2e.sh
+source "$here/lib/linux_e2e.sh"
 [ $# -eq 1 ] || usage "<pointer_herald>"
 use_program "$1"
 
@@ -26,12 +18,8 @@ readonly START_TIMEOUT=60
 readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
 
-# Every failure, the libraries' too, names the case it happened in.
+# Every failure, the libraries' too, names the case it happened in (fail).
 case_name=
-fail() {
-    echo "FAIL: ${case_name:+$case_name: }$*" >&2
-    exit 1
-}
 
 make_scratch_dir pointer_herald-speech-e2e
 start_xvfb

@@ -14,16 +14,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -ge 2 ] || usage "<pointer_herald.exe> <fake client library>..."
 program=$(realpath "$1")
 shift
@@ -39,20 +31,13 @@ done
 readonly START_TIMEOUT=120
 readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-client-libraries-e2e
-start_xvfb
-
-start_wine_prefix
+start_windows_run pointer_herald-client-libraries-e2e
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
 libs="$app/vox_relay/lib"
-mkdir -p "$libs"
-cp "$program" "$app/pointer_herald.exe"
-for library in "${fake_libraries[@]}"; do cp "$library" "$libs/"; done
+make_program_folder --own-names "$app" "$program" "${fake_libraries[@]}"
 for name in nvdaControllerClient64.dll saapi32.dll dolapi.dll pctkusr64.dll ZDSRAPI_x64.dll; do
     [ -f "$libs/$name" ] || fail "no fake $name among the libraries given"
 done
@@ -82,14 +67,6 @@ forget_calls() { rm -f "$nvda_log" "$sa_log" "$dolphin_log" "$pctk_log" "$zdsr_l
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
-}
-
-stop_with_ctrl_c() {
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
 
 # Shift-JIS bytes in hex, as the fake logs them: "10, 10", "101, 200", "102, 200".

@@ -22,16 +22,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 6 ] || usage "elsewhere|local-app-data <pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_sapi.dll>"
 temp_setting=$1
 shift
@@ -39,18 +31,13 @@ case "$temp_setting" in
     elsewhere | local-app-data) ;;
     *) usage "elsewhere|local-app-data ..." ;;
 esac
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
+take_program_folder_files "$1" "$2" "$3" "$4"
+[ -f "$5" ] || fail "no file at $5"
 fake_sapi=$(realpath "$5")
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=120
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
 # The fake voice's type library, {7E3A9C10-4B2D-4F61-8A0E-000000000001}
 # version 1.0 without a locale (fake_sapi.idl), names its wrapper file; the
@@ -60,21 +47,13 @@ readonly WRAPPER_NAME=7E3A9C10-4B2D-4F61-8A0E-000000000001x0x1x0.wrapper
 readonly LIBRARY_LINE='library {7E3A9C10-4B2D-4F61-8A0E-000000000001} 0 1 0 FakeSapiLib'
 readonly OTHER_LIBRARY_LINE='library {7E3A9C10-4B2D-4F61-8A0E-0000000000FF} 0 1 0 FakeSapiLib'
 
-make_scratch_dir pointer_herald-com-cache-repair-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-com-cache-repair-e2e
 
 # The program folder as it ships, beside the fake client libraries of readers
 # that do not run, and the fake voice registered in the prefix.
 app="$work/app"
-mkdir -p "$app/vox_relay/lib" "$work/servers"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_nvda" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-cp "$fake_sapi" "$work/servers/"
-timeout "$START_TIMEOUT" "$wine_cmd" regsvr32 /s "$(windows_path "$work/servers/$(basename "$fake_sapi")")" ||
-    fail "regsvr32 could not register $(basename "$fake_sapi")"
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+register_com_servers "$START_TIMEOUT" "$fake_sapi"
 
 sapi_log="$work/sapi.log"
 FAKE_SAPI_LOG=$(windows_path "$sapi_log")
@@ -125,11 +104,8 @@ run_until_spoken() {
     rm -f "$sapi_log"
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
     wait_for_call "$sapi_log" 'Speak "<pitch absmiddle="0">10, 10</pitch>" 9' "$START_TIMEOUT"
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    if [ "$exit_status" -ne 0 ] || [ -s "$work/err" ] || [ "$(stdout_text)" != "Terminating." ]; then
-        fail "$1: exit status $exit_status, standard output '$(stdout_text)', standard error: $(cat "$work/err")"
-    fi
+    stop_with_ctrl_c "$1"
+    [ ! -s "$work/err" ] || fail "$1: the program wrote to standard error: $(cat "$work/err")"
     creations=$(grep -c '^CreateInstance SAPI.SPVoice$' "$sapi_log" || true)
 }
 

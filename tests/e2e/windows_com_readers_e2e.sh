@@ -15,22 +15,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 8 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_sapi.dll> <fake_jaws.dll> <fake_window_eyes.dll> <reader_windows.exe>"
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
+take_program_folder_files "$1" "$2" "$3" "$4"
+for file in "${@:5}"; do [ -f "$file" ] || fail "no file at $file"; done
 servers=("$(realpath "$5")" "$(realpath "$6")" "$(realpath "$7")")
 reader_windows=$(realpath "$8")
 
@@ -38,26 +27,14 @@ reader_windows=$(realpath "$8")
 readonly START_TIMEOUT=120
 readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-com-readers-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-com-readers-e2e
 
 # The program folder as it ships, and the fake servers registered in the
 # prefix (the fake SAPI 5 voice takes "SAPI.SPVoice" over from Wine's own).
 app="$work/app"
-mkdir -p "$app/vox_relay/lib" "$work/servers"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_nvda" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-for server in "${servers[@]}"; do
-    cp "$server" "$work/servers/"
-    timeout "$START_TIMEOUT" "$wine_cmd" regsvr32 /s "$(windows_path "$work/servers/$(basename "$server")")" ||
-        fail "regsvr32 could not register $(basename "$server")"
-done
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+register_com_servers "$START_TIMEOUT" "${servers[@]}"
 
 # One call log per fake, opened through the Windows file API.
 nvda_log="$work/nvda.log"
@@ -82,14 +59,6 @@ forget_calls() { rm -f "$nvda_log" "$sapi_log" "$jaws_log" "$we_log"; }
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
-}
-
-stop_with_ctrl_c() {
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
 
 # The readers' windows, owned by the helper until it is stopped.
@@ -199,10 +168,7 @@ send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 kill -0 "$program_pid" 2>/dev/null ||
     fail "Ctrl+C during a held-up JAWS probe ended the program at once; stderr: $(cat "$work/err")"
 touch "$release"
-wait_for_exit "$EXIT_TIMEOUT"
-[ "$exit_status" -eq 0 ] || fail "Ctrl+C during the JAWS probe: exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-[ "$(stdout_text)" = "Terminating." ] ||
-    fail "Ctrl+C during the JAWS probe: standard output was '$(stdout_text)', expected 'Terminating.'"
+expect_orderly_stop "Ctrl+C during the JAWS probe"
 expect_calls_from "$jaws_log" 1 "CreateInstance FreedomSci.JawsApi" "$PROBE"
 grep -Fxq "$(markup "50, 50")" "$sapi_log" || fail "the cycle of the held-up probe did not go on to SAPI 5: $(cat "$sapi_log")"
 unset FAKE_JAWS_BLOCK_UNTIL

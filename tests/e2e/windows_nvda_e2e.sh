@@ -9,53 +9,24 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 4 ] || usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
-program=$(realpath "$1")
-fake_library=$(realpath "$2")
-# The other client libraries the 64-bit program needs; their readers are not running.
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
-
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$fake_library" ] || fail "no fake client library at $fake_library"
+take_program_folder_files "$@"
 
 # Generous: the first start of a Wine prefix takes seconds.
 readonly START_TIMEOUT=90
 readonly SPEAK_TIMEOUT=15
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-e2e
-start_xvfb
-
-start_wine_prefix
+start_windows_run pointer_herald-e2e
 
 # The program folder as it ships: the program and the client-library folder.
 app="$work/app"
-mkdir -p "$app/vox_relay/lib"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_library" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
-unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
-
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+# The other client libraries the 64-bit program needs; their readers are not running.
 log="$work/nvda.log"
-# The fake library opens the log through the Windows file API.
-FAKE_NVDA_LOG=$(windows_path "$log")
-export FAKE_NVDA_LOG
-unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
+use_nvda_alone "$log"
 
 start_program() {
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
@@ -68,12 +39,6 @@ start_at() {
     move_pointer "$1" "$2"
     rm -f "$log"
     start_program
-}
-
-expect_orderly_stop() {
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] || fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
 
 # --- Speaking through NVDA ---------------------------------------------------
@@ -92,8 +57,7 @@ wait_for_log_lines "$log" 9 "$SPEAK_TIMEOUT"
 expect_calls_from "$log" 4 testIfRunning cancelSpeech "speakText 101, 200" \
     testIfRunning cancelSpeech "speakText 102, 200"
 
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-expect_orderly_stop "NVDA running"
+stop_with_ctrl_c "NVDA running"
 [ "$(log_lines "$log")" -eq 9 ] || fail "NVDA was called while stopping: $(cat "$log")"
 echo "ok: each move spoken once through NVDA; Ctrl+C stops in order"
 
@@ -105,8 +69,7 @@ wait_for_log_lines "$log" 2 "$SPEAK_TIMEOUT"
 move_pointer 301 400
 wait_for_log_lines "$log" 3 "$SPEAK_TIMEOUT"
 expect_calls_from "$log" 1 testIfRunning testIfRunning testIfRunning
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-expect_orderly_stop "NVDA not running"
+stop_with_ctrl_c "NVDA not running"
 echo "ok: NVDA not running is asked at each move and hears nothing"
 
 # --- NVDA's speakText does not return ---------------------------------------

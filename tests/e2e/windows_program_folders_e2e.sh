@@ -15,40 +15,20 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
-# shellcheck source=lib/program_folder.sh
-source "$here/lib/program_folder.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 5 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <console_reader.exe> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
-program=$(realpath "$1")
-fake_library=$(realpath "$2")
+take_program_folder_files "$1" "$2" "$4" "$5"
 console_reader=$(realpath "$3")
-# The other client libraries the 64-bit program needs; their readers are not running.
-fake_pc_talker=$(realpath "$4")
-fake_zdsr=$(realpath "$5")
-export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
-unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
-
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$fake_library" ] || fail "no fake client library at $fake_library"
 [ -f "$console_reader" ] || fail "no console reader at $console_reader"
+
 # The folder names below are UTF-8, whatever the caller's locale.
 export LC_ALL=C.UTF-8
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=90
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
 # The folders the program runs from, one a line: Latin letters with accents
 # (U+00FC, U+00EB), Cyrillic, Chinese, and U+1D11E MUSICAL SYMBOL G CLEF,
@@ -60,17 +40,12 @@ readonly folder_names=(
     "𝄞"
 )
 
-make_scratch_dir pointer_herald-folders-e2e
-start_xvfb
-
-start_wine_prefix
-
+start_windows_run pointer_herald-folders-e2e
 
 log="$work/nvda.log"
-# The log's own path is plain ASCII: the fake library opens it with the ANSI file API.
-FAKE_NVDA_LOG=$(windows_path "$log")
-export FAKE_NVDA_LOG
-unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
+# The log's own path is plain ASCII: the fake library opens it with the ANSI
+# file API. The other client libraries' readers are not running.
+use_nvda_alone "$log"
 
 x=10
 # From the program folder $1 (named $2 in messages) the client library loads
@@ -87,12 +62,7 @@ expect_spoken_from() {
     expected=$(printf '%s\n' testIfRunning cancelSpeech "speakText $x, 30")
     [ "$(head -n 3 "$log")" = "$expected" ] ||
         fail "in '$name': the log was"$'\n'"$(cat "$log")"$'\n'"expected:"$'\n'"$expected"
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] ||
-        fail "in '$name': Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "in '$name': standard output was '$(stdout_text)', expected 'Terminating.'"
+    stop_with_ctrl_c "in '$name'"
 }
 
 # Without the NVDA library in the program folder $1, the error names it in
@@ -110,7 +80,7 @@ expect_missing_library_named() {
 
 for name in "${folder_names[@]}"; do
     app="$work/$name/app"
-    make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
+    make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
     expect_spoken_from "$app" "$name"
     expect_missing_library_named "$app" "$name"
 
@@ -132,7 +102,7 @@ long_name="$(printf 'long%.0s' {1..30})/$(printf 'folder%.0s' {1..20})"
 app="$work/$long_name/app"
 long_folder=$(windows_path "$app")
 [ "${#long_folder}" -gt 260 ] || fail "the long program folder has only ${#long_folder} characters"
-make_program_folder "$app" "$program" "$fake_library" "$fake_pc_talker" "$fake_zdsr"
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
 expect_spoken_from "$app" "a folder of ${#long_folder} characters"
 expect_missing_library_named "$app" "a folder of ${#long_folder} characters"
 echo "windows_program_folders_e2e: a folder of ${#long_folder} characters passed"

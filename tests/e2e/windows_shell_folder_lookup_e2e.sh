@@ -17,46 +17,23 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
-# shellcheck source=lib/program_folder.sh
-source "$here/lib/program_folder.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 4 ] ||
     usage "<pointer_herald.exe> <fake nvdaControllerClient64.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll>"
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
-fake_pc_talker=$(realpath "$3")
-fake_zdsr=$(realpath "$4")
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$fake_nvda" ] || fail "no fake client library at $fake_nvda"
+take_program_folder_files "$@"
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=90
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-shell-folders-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-shell-folders-e2e
 
 app="$work/app"
 make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
 # The readers of the other two client libraries are not running.
-export FAKE_PCTK_STATUS=0 FAKE_ZDSR_STATE=2
-unset FAKE_PCTK_LOG FAKE_ZDSR_LOG
 log="$work/nvda.log"
-FAKE_NVDA_LOG=$(windows_path "$log")
-export FAKE_NVDA_LOG
-unset FAKE_NVDA_RUNNING FAKE_NVDA_RESULT
+use_nvda_alone "$log"
 
 # Sets the text value NAME of the key HKEY_CURRENT_USER\KEY in the test's prefix.
 set_user_value() {
@@ -83,10 +60,7 @@ move_pointer 40 50
 launch_program env WINEDEBUG=+relay "$wine_cmd" "$app/pointer_herald.exe"
 wait_for_log_lines "$log" 3 "$START_TIMEOUT"
 expect_calls_from "$log" 1 testIfRunning cancelSpeech "speakText 40, 50"
-send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-wait_for_exit "$EXIT_TIMEOUT"
-[ "$exit_status" -eq 0 ] || fail "Ctrl+C gave exit status $exit_status, expected 0"
-[ "$(stdout_text)" = "Terminating." ] || fail "standard output was '$(stdout_text)'"
+stop_with_ctrl_c "a normal start"
 
 # The relay trace doubles each backslash of a text.
 app_text=$(windows_path "$app")

@@ -22,46 +22,25 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=lib/scratch.sh
-source "$here/lib/scratch.sh"
-# shellcheck source=lib/program.sh
-source "$here/lib/program.sh"
-# shellcheck source=lib/xvfb.sh
-source "$here/lib/xvfb.sh"
-# shellcheck source=lib/wine.sh
-source "$here/lib/wine.sh"
-# shellcheck source=lib/call_log.sh
-source "$here/lib/call_log.sh"
+# shellcheck source=lib/windows_e2e.sh
+source "$here/lib/windows_e2e.sh"
 [ $# -eq 6 ] || usage "<pointer_herald.exe> <fake NVDA library importing the helper> <clienthelper.dll> <fake pctkusr64.dll> <fake ZDSRAPI_x64.dll> <fake_jaws.dll>"
-for file in "$@"; do [ -f "$file" ] || fail "no file at $file"; done
-program=$(realpath "$1")
-fake_nvda=$(realpath "$2")
+take_program_folder_files "$1" "$2" "$4" "$5"
+for file in "$3" "$6"; do [ -f "$file" ] || fail "no file at $file"; done
 helper=$(realpath "$3")
-fake_pc_talker=$(realpath "$4")
-fake_zdsr=$(realpath "$5")
 fake_jaws=$(realpath "$6")
 helper_name=$(basename "$helper")
 
 # Generous: the first start of a Wine prefix takes seconds, more on a busy machine.
 readonly START_TIMEOUT=120
 readonly EXIT_TIMEOUT=30
-# Under Wine the program is looked at less often while it stops.
-readonly PROGRAM_EXIT_POLL=0.1
 
-make_scratch_dir pointer_herald-startup-e2e
-start_xvfb
-start_wine_prefix
+start_windows_run pointer_herald-startup-e2e
 
 # The program folder as it ships; the helper is placed by each part.
 app="$work/app"
-mkdir -p "$app/vox_relay/lib" "$work/servers"
-cp "$program" "$app/pointer_herald.exe"
-cp "$fake_nvda" "$app/vox_relay/lib/nvdaControllerClient64.dll"
-cp "$fake_pc_talker" "$app/vox_relay/lib/pctkusr64.dll"
-cp "$fake_zdsr" "$app/vox_relay/lib/ZDSRAPI_x64.dll"
-cp "$fake_jaws" "$work/servers/"
-timeout "$START_TIMEOUT" "$wine_cmd" regsvr32 /s "$(windows_path "$work/servers/$(basename "$fake_jaws")")" ||
-    fail "regsvr32 could not register $(basename "$fake_jaws")"
+make_program_folder "$app" "$program" "$fake_nvda" "$fake_pc_talker" "$fake_zdsr"
+register_com_servers "$START_TIMEOUT" "$fake_jaws"
 
 # The program is started from a folder of its own, never from the program folder.
 started_in="$work/started-in"
@@ -91,14 +70,6 @@ start_at() {
     move_pointer "$1" "$2"
     forget_calls
     launch_program "$wine_cmd" "$app/pointer_herald.exe"
-}
-
-stop_with_ctrl_c() {
-    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
-    wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
-    [ "$(stdout_text)" = "Terminating." ] ||
-        fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
 
 # Fails unless the program ended with status 1, nothing on standard output

@@ -32,6 +32,15 @@
 #                           sends SIGINT (Ctrl+C) and waits at most SECONDS
 #                           until the process has taken it (no SIGINT pending),
 #                           so that a second one cannot merge with it.
+#   stdout_text             the program's standard output (wine.sh replaces it
+#                           with one that drops the console's carriage returns).
+#   expect_orderly_stop LABEL
+#                           waits at most EXIT_TIMEOUT seconds for the program
+#                           to end (wait_for_exit) and fails, naming LABEL,
+#                           unless it ended with status 0 and standard output
+#                           exactly "Terminating.": the stop after a Ctrl+C.
+#   stop_with_ctrl_c LABEL  sends Ctrl+C (send_interrupt, EXIT_TIMEOUT) and
+#                           expects the orderly stop (expect_orderly_stop).
 program_pid=
 program_stop_registered=
 
@@ -149,4 +158,18 @@ send_interrupt() {
         [ "$SECONDS" -lt "$deadline" ] || fail "the program did not take Ctrl+C within $limit s"
         sleep 0.02
     done
+}
+
+stdout_text() { cat "$work/out"; }
+
+expect_orderly_stop() {
+    wait_for_exit "$EXIT_TIMEOUT"
+    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
+    [ "$(stdout_text)" = "Terminating." ] ||
+        fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
+}
+
+stop_with_ctrl_c() {
+    send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+    expect_orderly_stop "$1"
 }

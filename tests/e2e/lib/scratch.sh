@@ -10,7 +10,8 @@
 #                           do, so what was started last is stopped first.
 #   usage ARGUMENTS         prints "usage: <script> ARGUMENTS" to standard
 #                           error and exits 2.
-#   fail MESSAGE            prints the message to standard error and exits 1.
+#   fail MESSAGE            prints the message to standard error and exits 1;
+#                           while case_name is set, the message begins with it.
 #
 # Sourcing it sets the traps: EXIT runs the steps; SIGINT and SIGTERM exit
 # with status 130 and 143, through those steps.
@@ -47,6 +48,6 @@ usage() {
 }
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: ${case_name:+$case_name: }$*" >&2
     exit 1
 }

@@ -12,6 +12,19 @@
 #                           is stopped when the script exits.
 #   windows_path PATH       the Windows spelling of a Unix path: under Wine,
 #                           drive Z: is the Unix root.
+#   register_com_servers SECONDS SERVER...
+#                           copies each COM server DLL into $work/servers and
+#                           registers it in the prefix with regsvr32, waiting
+#                           at most SECONDS for each; fails if one is refused.
+#   stdout_text             the program's standard output without the carriage
+#                           returns of the console's text mode (in place of
+#                           program.sh's; source this file after it).
+#
+# Sourcing it sets PROGRAM_EXIT_POLL (wait_for_exit, program.sh) to 0.1:
+# under Wine the program is looked at less often while it stops.
+
+# shellcheck disable=SC2034 # read by wait_for_exit
+PROGRAM_EXIT_POLL=0.1
 
 start_wine_prefix() {
     wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
@@ -43,5 +56,15 @@ windows_path() {
     printf 'Z:%s' "${path//\//\\}"
 }
 
-# Standard output without the carriage returns of the console's text mode.
+register_com_servers() {
+    local limit=$1 server
+    shift
+    mkdir -p "$work/servers"
+    for server in "$@"; do
+        cp "$server" "$work/servers/"
+        timeout "$limit" "$wine_cmd" regsvr32 /s "$(windows_path "$work/servers/$(basename "$server")")" ||
+            fail "regsvr32 could not register $(basename "$server")"
+    done
+}
+
 stdout_text() { tr -d '\r' <"$work/out"; }
