@@ -107,7 +107,6 @@ measure_reference() {
 }
 
 if [ "$mode" = wine ]; then
-    wineserver -p
     # The first start in a new prefix sets it up: not measured.
     measure_reference >/dev/null
     measure_announcer >/dev/null

@@ -8,8 +8,9 @@
 #                           the template prefix the Wine test runner keeps (and
 #                           made here, under the same lock, when it does not
 #                           exist yet); exports WINEPREFIX, WINEDEBUG and
-#                           WINEDLLOVERRIDES and sets wine_cmd. Its Wine server
-#                           is stopped when the script exits.
+#                           WINEDLLOVERRIDES and sets wine_cmd. One Wine server
+#                           serves the prefix for the whole script, stopped
+#                           when the script exits (see below).
 #   windows_path PATH       the Windows spelling of a Unix path: under Wine,
 #                           drive Z: is the Unix root.
 #   register_com_servers SECONDS SERVER...
@@ -45,6 +46,12 @@ start_wine_prefix() {
     cp -a "$template/." "$work/prefix/"
     rm -f "$work/prefix/.ready"
     export WINEPREFIX="$work/prefix"
+    # Debian's wineserver wrapper starts the server with -p0: it begins to shut
+    # down, and then ends every process still attached to it, as soon as no
+    # program runs, so each program run of a script would meet a server that
+    # is starting or stopping. One persistent server for the whole script
+    # takes that out of every run.
+    wineserver -p || fail "cannot start the Wine server of $WINEPREFIX"
 }
 
 stop_wine_prefix() {
