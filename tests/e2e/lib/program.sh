@@ -164,7 +164,7 @@ stdout_text() { cat "$work/out"; }
 
 expect_orderly_stop() {
     wait_for_exit "$EXIT_TIMEOUT"
-    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stderr: $(cat "$work/err")"
+    [ "$exit_status" -eq 0 ] || fail "$1: Ctrl+C gave exit status $exit_status, expected 0; stdout: '$(stdout_text)'; stderr: $(cat "$work/err")"
     [ "$(stdout_text)" = "Terminating." ] ||
         fail "$1: standard output was '$(stdout_text)', expected 'Terminating.'"
 }
