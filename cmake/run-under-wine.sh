@@ -2,6 +2,8 @@
 # Runs a Windows program under Wine in a fresh prefix of its own, copied from a
 # template prefix that is initialised once (wineboot -i) and then reused.
 # Usage: run-under-wine.sh program.exe [arguments...]
+# PH_WINE_WRAPPER, when set, names a program that is run in Wine's place with
+# the Wine command and the arguments after it (a profiler's launcher, say).
 set -uo pipefail
 
 wine_cmd=$(command -v wine64 || command -v wine) || {
@@ -30,6 +32,6 @@ trap cleanup EXIT
 cp -a "$template/." "$prefix/"
 rm -f "$prefix/.ready"
 
-WINEPREFIX="$prefix" "$wine_cmd" "$@"
+WINEPREFIX="$prefix" ${PH_WINE_WRAPPER:+"$PH_WINE_WRAPPER"} "$wine_cmd" "$@"
 status=$?
 exit $status

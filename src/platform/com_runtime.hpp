@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct Nothing {
 // A value as it crosses into or out of an Invoke: nothing, a truth value,
 // an integer, a floating-point number, a text (UTF-8) or an object.
 using Variant = std::variant<Nothing, bool, std::int64_t, double, std::string, ObjectRef>;
+
+// An argument on its way into an Invoke: the same kinds, with a text or an
+// object referred to rather than copied, so it must outlive the call. A null
+// pointer, like a pointer to an empty ObjectRef, is the null object.
+using Argument =
+    std::variant<Nothing, bool, std::int64_t, double, std::string_view, const ObjectRef*>;
 
 struct MemberDescription {
     std::string name;
@@ -134,7 +141,7 @@ class Object {
     virtual DispId id_of_name(const std::string& name) = 0;
     // IDispatch::Invoke with `args` in the order the member declares them. A
     // property write passes the new value last.
-    virtual Variant invoke(DispId member, std::uint16_t flags, std::span<const Variant> args) = 0;
+    virtual Variant invoke(DispId member, std::uint16_t flags, std::span<const Argument> args) = 0;
     // The object's IEnumVARIANT.
     virtual std::unique_ptr<Enumerator> enumerator() = 0;
     // The same for every reference to one COM object (its IUnknown).

@@ -30,33 +30,45 @@ void throw_com_error(const std::string& what, HRESULT result) {
 }
 
 // Straight between UTF-8 and a BSTR, with no string in between: every
-// text of every call crosses here. Malformed UTF-8 becomes U+FFFD, as
-// MultiByteToWideChar makes it without MB_ERR_INVALID_CHARS.
+// text of every call crosses here. ASCII, the common case, is copied in one
+// pass; a text with anything else goes through the system's converter.
+// Malformed UTF-8 becomes U+FFFD, as MultiByteToWideChar makes it without
+// MB_ERR_INVALID_CHARS.
 std::string bstr_to_utf8(BSTR text) {
     const int length = text == nullptr ? 0 : static_cast<int>(::SysStringLen(text));
-    if (length == 0) return {};
-    if (std::all_of(text, text + length, [](OLECHAR c) { return c < 0x80; }))
-        return std::string(text, text + length);  // ASCII, the common case
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    for (int i = 0; i < length; ++i) {
+        if (text[i] >= 0x80) {
+            const int size =
+                ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+            result.assign(static_cast<std::size_t>(size), '\0');
+            ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+            return result;
+        }
+        result[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
+    }
     return result;
 }
 
-BSTR utf8_to_bstr(const std::string& text) {
-    if (std::all_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        BSTR ascii = ::SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
-        if (ascii == nullptr) throw std::bad_alloc();
-        std::copy(text.begin(), text.end(), ascii);  // ASCII, the common case
-        return ascii;
-    }
-    const int length = static_cast<int>(text.size());
-    const int size =
-        length == 0 ? 0 : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    BSTR result = ::SysAllocStringLen(nullptr, static_cast<UINT>(size));
+BSTR utf8_to_bstr(std::string_view text) {
+    const auto length = static_cast<UINT>(text.size());
+    BSTR result = ::SysAllocStringLen(nullptr, length);
     if (result == nullptr) throw std::bad_alloc();
-    if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result, size);
+    for (UINT i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            ::SysFreeString(result);
+            const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                                   static_cast<int>(length), nullptr, 0);
+            result = ::SysAllocStringLen(nullptr, static_cast<UINT>(size));
+            if (result == nullptr) throw std::bad_alloc();
+            if (size > 0)
+                ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(length), result,
+                                      size);
+            return result;
+        }
+        result[i] = c;
+    }
     return result;
 }
 
@@ -89,23 +101,23 @@ struct ToVariant {
         V_VT(&out) = VT_R8;
         V_R8(&out) = value;
     }
-    void operator()(const std::string& value) const {
+    void operator()(std::string_view value) const {
         V_BSTR(&out) = utf8_to_bstr(value);
         V_VT(&out) = VT_BSTR;
     }
-    void operator()(const ObjectRef& value) const {
-        if (!value) {
+    void operator()(const ObjectRef* value) const {
+        if (value == nullptr || !*value) {
             V_VT(&out) = VT_DISPATCH;
             V_DISPATCH(&out) = nullptr;
             return;
         }
-        if (IDispatch* dispatch = dispatch_of(*value)) {
+        if (IDispatch* dispatch = dispatch_of(**value)) {
             dispatch->AddRef();
             V_VT(&out) = VT_DISPATCH;
             V_DISPATCH(&out) = dispatch;
             return;
         }
-        IUnknown* unknown = unknown_of(*value);
+        IUnknown* unknown = unknown_of(**value);
         if (unknown == nullptr)
             throw errors::TypeError("an object of another COM runtime cannot be passed here");
         unknown->AddRef();
@@ -127,7 +139,7 @@ Variant integer(Number value) {
 
 }  // namespace
 
-void to_variant(const Variant& value, VARIANT& out) { std::visit(ToVariant{out}, value); }
+void to_variant(const Argument& value, VARIANT& out) { std::visit(ToVariant{out}, value); }
 
 Variant from_variant(const VARIANT& in) {
     const VARTYPE type = V_VT(&in);
@@ -201,7 +213,7 @@ namespace {
 // them, and frees them afterwards.
 class InvokeArguments {
   public:
-    explicit InvokeArguments(std::span<const Variant> args) : count_(args.size()) {
+    explicit InvokeArguments(std::span<const Argument> args) : count_(args.size()) {
         VARIANT* slots =
             count_ <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count_)).get();
         for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots[i]);
@@ -305,7 +317,7 @@ class Win32Object : public Object {
         return id;
     }
 
-    Variant invoke(DispId member, std::uint16_t flags, std::span<const Variant> args) override {
+    Variant invoke(DispId member, std::uint16_t flags, std::span<const Argument> args) override {
         IDispatch* dispatch = require_dispatch();
         InvokeArguments arguments(args);
         DISPID put_id = DISPID_PROPERTYPUT;

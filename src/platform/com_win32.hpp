@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/com_runtime.hpp"
 
@@ -20,12 +21,12 @@ std::string com_error_text(const std::string& what, HRESULT result);
 
 std::string bstr_to_utf8(BSTR text);
 // A new BSTR; the caller frees it (normally through VariantClear).
-BSTR utf8_to_bstr(const std::string& text);
+BSTR utf8_to_bstr(std::string_view text);
 std::string guid_text(const GUID& guid);
 
 // Fills `out` (initialised, empty) from `value`; objects are AddRef'd, texts
 // allocated, so that VariantClear(out) releases exactly what this made.
-void to_variant(const Variant& value, VARIANT& out);
+void to_variant(const Argument& value, VARIANT& out);
 // Reads `in` without taking anything from it; objects are AddRef'd into new
 // holders. Throws errors::TypeError for a type with no C++ counterpart.
 Variant from_variant(const VARIANT& in);

@@ -2,13 +2,17 @@
 // IDispatch::Invoke with a known DISPID, on the fake automation server. The
 // two kinds of call alternate, each timed on its own with the processor's
 // time-stamp counter; the medians over 10,000 calls of each are printed.
+// With --only, it makes COUNT calls of one kind and times nothing, for a
+// count of the instructions they take (com_call_instructions.sh).
 //
-// Usage: com_call_bench.exe  (the fake server DLL lies beside it)
+// Usage: com_call_bench.exe [--only by-name|by-dispid|direct COUNT]
+// (the fake server DLL lies beside it)
 #include <intrin.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,9 +88,30 @@ void direct_echo(IDispatch* dispatch) {
     ::VariantClear(&argument);
 }
 
+// Makes `count` calls of the kind named `kind`; false for an unknown kind.
+bool only(const std::string& kind, int count, const Object& fake, IDispatch* dispatch,
+          const std::string& text) {
+    if (kind == "by-name") {
+        for (int i = 0; i < count; ++i) fake.call("Echo", {text});
+    } else if (kind == "by-dispid") {
+        for (int i = 0; i < count; ++i)
+            fake.invoke(kEchoDispid, platform::com::kInvokeMethod, {text});
+    } else if (kind == "direct") {
+        for (int i = 0; i < count; ++i) direct_echo(dispatch);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool one_kind = argc == 4 && std::string(argv[1]) == "--only";
+    if (argc != 1 && !one_kind) {
+        std::fprintf(stderr, "usage: com_call_bench.exe [--only by-name|by-dispid|direct COUNT]\n");
+        return 2;
+    }
     if (!register_fake_server()) {
         std::fprintf(stderr, "cannot register fake_automation.dll\n");
         return 2;
@@ -97,6 +122,13 @@ int main() {
     const Object fake = client.create_with_wrappers("FakeAutomation.Server");
     IDispatch* dispatch = platform::com::win32::dispatch_of(*fake.com_object());
     const std::string text = "101, 200";
+    std::error_code ignored;
+    if (one_kind) {
+        const bool known = only(argv[2], std::atoi(argv[3]), fake, dispatch, text);
+        fs::remove_all(temp, ignored);
+        if (!known) std::fprintf(stderr, "unknown kind of call: %s\n", argv[2]);
+        return known ? 0 : 2;
+    }
 
     for (int i = 0; i < kWarmUp; ++i) {
         fake.call("Echo", {text});
@@ -127,7 +159,6 @@ int main() {
                 median(by_dispid) / scale);
     std::printf("direct Invoke with a known DISPID, median: %.0f ns\n", direct_ns);
     std::printf("ratio: %.2f\n", by_name_ns / direct_ns);
-    std::error_code ignored;
     fs::remove_all(temp, ignored);
     return 0;
 }

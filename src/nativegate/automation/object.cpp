@@ -11,42 +11,45 @@ namespace {
 namespace com = platform::com;
 using com::MemberKind;
 
-struct ToVariant {
-    com::Variant operator()(const Nothing&) const { return Nothing{}; }
-    com::Variant operator()(bool value) const { return value; }
-    com::Variant operator()(std::int64_t value) const { return value; }
-    com::Variant operator()(double value) const { return value; }
-    com::Variant operator()(const std::string& value) const { return value; }
-    com::Variant operator()(const Object& value) const {
-        return value ? value.com_object() : com::ObjectRef{};
+// The view of a value that the runtime takes: texts and objects stay where
+// the caller's Value holds them.
+struct ToArgument {
+    com::Argument operator()(const Nothing&) const { return Nothing{}; }
+    com::Argument operator()(bool value) const { return value; }
+    com::Argument operator()(std::int64_t value) const { return value; }
+    com::Argument operator()(double value) const { return value; }
+    com::Argument operator()(const std::string& value) const { return std::string_view(value); }
+    com::Argument operator()(const Object& value) const {
+        return value ? &value.com_object() : static_cast<const com::ObjectRef*>(nullptr);
     }
 };
 
 // The arguments of one call as the runtime takes them; a few live inline,
-// so that a call makes no allocation of its own for them.
+// so that a call makes no allocation of its own for them. They refer to the
+// Values given, which outlive the call.
 class Arguments {
   public:
     explicit Arguments(std::span<const Value> args, const Value* last = nullptr)
         : count_(args.size() + (last != nullptr ? 1 : 0)) {
-        com::Variant* slots = inline_.data();
+        com::Argument* slots = inline_.data();
         if (count_ > inline_.size()) {
             heap_.resize(count_);
             slots = heap_.data();
         }
         for (std::size_t i = 0; i < args.size(); ++i)
-            slots[i] = std::visit(ToVariant{}, args[i].data());
-        if (last != nullptr) slots[args.size()] = std::visit(ToVariant{}, last->data());
+            slots[i] = std::visit(ToArgument{}, args[i].data());
+        if (last != nullptr) slots[args.size()] = std::visit(ToArgument{}, last->data());
         slots_ = slots;
     }
     Arguments(const Arguments&) = delete;
     Arguments& operator=(const Arguments&) = delete;
-    std::span<const com::Variant> span() const { return {slots_, count_}; }
+    std::span<const com::Argument> span() const { return {slots_, count_}; }
 
   private:
-    std::array<com::Variant, 4> inline_;
-    std::vector<com::Variant> heap_;
+    std::array<com::Argument, 4> inline_;
+    std::vector<com::Argument> heap_;
     std::size_t count_;
-    const com::Variant* slots_ = nullptr;
+    const com::Argument* slots_ = nullptr;
 };
 
 std::string display_name(const Object::Binding& binding) {

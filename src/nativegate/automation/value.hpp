@@ -82,7 +82,8 @@ class Value {
     requires(!std::same_as<Integer, bool>) Value(Integer value)
         : data_(static_cast<std::int64_t>(value)) {}
     Value(double value) : data_(value) {}
-    Value(std::string value) : data_(std::move(value)) {}
+    Value(const std::string& value) : data_(value) {}
+    Value(std::string&& value) : data_(std::move(value)) {}
     Value(std::string_view value) : data_(std::string(value)) {}
     Value(const char* value) : data_(std::string(value)) {}
     Value(Object value) : data_(std::move(value)) {}
