@@ -127,6 +127,18 @@ TEST_F(WindowEyesTest, InterruptSilencesBeforeSpeaking) {
                      R"(SpeakString "103, 200")", R"(SpeakString "")"}));
 }
 
+TEST_F(WindowEyesTest, AnInterruptOptionCountsForItsTruth) {
+    WindowEyes window_eyes;
+    fake_.forget_calls();
+    window_eyes.output("101, 200", {{"interrupt", std::string("yes")}});
+    window_eyes.output("102, 200", {{"interrupt", std::string()}});
+    window_eyes.output("103, 200", {{"interrupt", 1}});
+    window_eyes.output("104, 200", {{"interrupt", 0}});
+    EXPECT_EQ(fake_.calls(),
+              (Lines{"Silence", R"(SpeakString "101, 200")", R"(SpeakString "102, 200")", "Silence",
+                     R"(SpeakString "103, 200")", R"(SpeakString "104, 200")"}));
+}
+
 TEST_F(WindowEyesTest, AFailingSilenceLeavesTheTextUnsaid) {
     WindowEyes window_eyes;
     fake_.set("FAIL_METHOD", "Silence=80004005");

@@ -53,21 +53,38 @@ TEST_F(AutoOutput, ForwardsToTheFirstActiveAndChoosesAnewAtEveryCall) {
                                 "first.speak 101, 201", "first.is_active", "first.braille dots"}));
 }
 
-TEST_F(AutoOutput, OutputSpeaksWithTheCallersInterruptAndNeverBrailles) {
+TEST_F(AutoOutput, OutputSpeaksWithTheTruthOfTheCallersInterruptAndNeverBrailles) {
+    using vox_relay::outputs::Options;
     Script only = named("only");
     Auto speech({scripted_class(only)});
-    speech.output("plain");
-    speech.output("cut in", {{"interrupt", true}, {"priority", 1}});
-    speech.output("no cut", {{"interrupt", false}});
-    speech.output("numbered", {{"interrupt", 1}});
-    EXPECT_EQ(journal(),
-              (Lines{"only.is_active", "only.speak plain", "only.is_active",
-                     "only.speak cut in (interrupt)", "only.is_active", "only.speak no cut",
-                     "only.is_active", "only.speak numbered (interrupt)"}));
-    // An interrupt that is a text is no truth value: speak is not called.
-    journal().clear();
-    EXPECT_THROW(speech.output("x", {{"interrupt", std::string("yes")}}), errors::TypeError);
-    EXPECT_EQ(journal(), Lines{"only.is_active"});
+    // The option counts for its truth whatever its kind: a truth value as it
+    // is, a number unless 0, a text unless empty.
+    const struct {
+        const char* what;
+        Options options;
+        bool interrupts;
+    } cases[] = {
+        {"absent", {}, false},
+        {"true", {{"interrupt", true}}, true},
+        {"false", {{"interrupt", false}}, false},
+        {"1", {{"interrupt", 1}}, true},
+        {"-1", {{"interrupt", -1}}, true},
+        {"0", {{"interrupt", 0}}, false},
+        {"\"yes\"", {{"interrupt", std::string("yes")}}, true},
+        {"\"false\"", {{"interrupt", std::string("false")}}, true},
+        {"\"0\"", {{"interrupt", std::string("0")}}, true},
+        {"\"\"", {{"interrupt", std::string()}}, false},
+        {"another option beside", {{"interrupt", true}, {"priority", 1}}, true},
+        {"another option alone", {{"priority", 1}}, false},
+    };
+    for (const auto& c : cases) {
+        journal().clear();
+        speech.output("101, 200", c.options);
+        EXPECT_EQ(journal(),
+                  (Lines{"only.is_active",
+                         c.interrupts ? "only.speak 101, 200 (interrupt)" : "only.speak 101, 200"}))
+            << "interrupt " << c.what;
+    }
 }
 
 TEST_F(AutoOutput, BrailleHandsTheOptionsOn) {

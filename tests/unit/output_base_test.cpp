@@ -142,15 +142,16 @@ TEST(OutputOperations, OutputHandsItsOptionsToSpeakAndBraille) {
         {{{"interrupt", 2}},
          {"reader.speak text (interrupt)", "reader.braille text [interrupt=2]"}},
         {{{"interrupt", 0}}, {"reader.speak text", "reader.braille text [interrupt=0]"}},
+        {{{"interrupt", std::string("yes")}},
+         {"reader.speak text (interrupt)", R"(reader.braille text [interrupt="yes"])"}},
+        {{{"interrupt", std::string()}},
+         {"reader.speak text", R"(reader.braille text [interrupt=""])"}},
     };
     for (const auto& c : cases) {
         test_support::journal().clear();
         reader.output("text", c.options);
         EXPECT_EQ(test_support::journal(), c.done);
     }
-    test_support::journal().clear();
-    EXPECT_THROW(reader.output("text", {{"interrupt", std::string("yes")}}), errors::TypeError);
-    EXPECT_TRUE(test_support::journal().empty());
 }
 
 }  // namespace

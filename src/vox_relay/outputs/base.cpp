@@ -17,6 +17,14 @@ const Settings& default_settings() {
     return settings;
 }
 
+// An option's truth: a truth value as it is, a number when it is not 0, a
+// text when it is not empty.
+bool is_true(const OptionValue& value) {
+    if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+    if (const int* number = std::get_if<int>(&value)) return *number != 0;
+    return !std::get<std::string>(value).empty();
+}
+
 }  // namespace
 
 Output::Output(const Settings& settings)
@@ -83,10 +91,7 @@ std::optional<bool> speak_with_options(Output& output, const std::string& text,
                                        const Options& options) {
     const auto interrupt = options.find("interrupt");
     if (interrupt == options.end()) return output.speak(text);
-    if (const bool* flag = std::get_if<bool>(&interrupt->second)) return output.speak(text, *flag);
-    if (const int* number = std::get_if<int>(&interrupt->second))
-        return output.speak(text, *number != 0);
-    throw errors::TypeError("the interrupt option of speak is a truth value, not a text");
+    return output.speak(text, is_true(interrupt->second));
 }
 
 }  // namespace vox_relay::outputs

@@ -90,10 +90,10 @@ class Output {
 };
 
 // Calls `output`'s speak with `text` and what `options` give it: the option
-// "interrupt" (a truth value, or a number that counts as true when nonzero)
-// as its interrupt argument; without it, speak's default applies. speak
-// takes no other option and ignores the rest. Throws errors::TypeError for an
-// "interrupt" that is a text.
+// "interrupt", taken for its truth (a truth value as it is, a number when it
+// is not 0, a text when it is not empty), as its interrupt argument; without
+// it, speak's default applies. speak takes no other option and ignores the
+// rest.
 std::optional<bool> speak_with_options(Output& output, const std::string& text,
                                        const Options& options);
 
