@@ -1,6 +1,6 @@
 #include "vox_relay/find_datafiles.hpp"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "hostkit/paths.hpp"
 #include "platform/os_name.hpp"
@@ -17,13 +17,29 @@ DataFiles find_datafiles() {
     // folder is the one it is shipped in: program folder, "vox_relay".
     const fs::path folder =
         platform::path_from_utf8(hostkit::paths::embedded_data_path()) / "vox_relay" / "lib";
+    return {{platform::utf8_of(fs::path("vox_relay") / "lib"), dll_files_in(folder)}};
+}
+
+bool is_dll_name(std::string_view name) {
+    constexpr std::string_view kExtension = ".dll";
+    if (name.size() < kExtension.size()) return false;
+    const std::string_view end = name.substr(name.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
+std::vector<std::string> dll_files_in(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
-        if (path.extension() == ".dll") files.push_back(platform::utf8_of(path));
+        std::error_code not_known;
+        if (is_dll_name(platform::utf8_of(path.filename())) && !it->is_directory(not_known))
+            files.push_back(platform::utf8_of(path));
     }
-    return {{platform::utf8_of(fs::path("vox_relay") / "lib"), files}};
+    return files;
 }
 
 }  // namespace vox_relay
