@@ -30,8 +30,12 @@ void throw_com_error(const std::string& what, HRESULT result) {
 }
 
 // Straight between UTF-8 and a BSTR, with no string in between: every
-// text of every call crosses here. Malformed UTF-8 becomes U+FFFD, as
-// MultiByteToWideChar makes it without MB_ERR_INVALID_CHARS.
+// text of every call crosses here (member names, the texts a reader speaks,
+// the servers' error texts). These are texts, never paths the program opens,
+// so they take the text conversion of the system's own converter rather than
+// utf8_path's WTF-8: malformed UTF-8 becomes U+FFFD, as MultiByteToWideChar
+// makes it without MB_ERR_INVALID_CHARS, and so does a lone surrogate on the
+// way back, as WideCharToMultiByte makes it.
 std::string bstr_to_utf8(BSTR text) {
     const int length = text == nullptr ? 0 : static_cast<int>(::SysStringLen(text));
     if (length == 0) return {};

@@ -195,4 +195,16 @@ TEST(FolderFinder, AFolderPathOf259UnitsComesBackWhole) {
     EXPECT_EQ(folderfinder::get_personal(), narrow(path));
 }
 
+TEST(FolderFinder, AFolderWithLoneSurrogatesComesBackExactInWtf8) {
+    // NTFS allows them in a name; Wine cannot make such a folder, so the shell
+    // is asked not to look for it (CSIDL_FLAG_DONT_VERIFY).
+    constexpr int kDontVerify = 0x4000;
+    const ScopedUserValue personal(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
+        L"C:\\a\xD800z\\b\xDC00");
+    // U+D800 is ED A0 80 in WTF-8, U+DC00 ED B0 80.
+    EXPECT_EQ(folderfinder::_get_path_buf(PathConstants::CSIDL_PERSONAL | kDontVerify),
+              "C:\\a\xED\xA0\x80z\\b\xED\xB0\x80");
+}
+
 }  // namespace
