@@ -63,7 +63,7 @@ process_start_time() {
     # state, then the start time as the 20th.
     # shellcheck disable=SC2086
     set -- ${stat##*) }
-    [ "$1" != Z ] && printf '%s' "${20}"
+    if [ "$1" != Z ]; then printf '%s' "${20}"; fi
 }
 
 # True while process $1, started at time $2, runs (the time tells it from a
