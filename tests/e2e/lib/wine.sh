@@ -25,7 +25,8 @@
 #
 # The template prefix ($PH_WINE_TEMPLATE, by default one for each user under
 # TMPDIR) is made by wineboot once and then copied for each test. Tests side
-# by side take its lock in turn; the first to find it not ready makes it. It
+# by side take its lock in turn (a wait longer than the longest set-up, 240 s
+# for wineboot and 60 s for its server); the first to find it not ready makes it. It
 # is marked ready (.ready) only once wineboot has set it up and its Wine
 # server has ended with the registry saved: a failed attempt is reported and
 # leaves it unmarked, and the next test makes it anew.
@@ -41,7 +42,7 @@ start_wine_prefix() {
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     local template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
     {
-        flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock $template.lock"
+        flock -w 330 9 || fail "timed out waiting for the Wine template prefix lock $template.lock"
         [ -f "$template/.ready" ] || make_wine_template "$template"
     } 9>"$template.lock"
     mkdir "$work/prefix"
