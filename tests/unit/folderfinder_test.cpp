@@ -182,6 +182,25 @@ TEST(FolderFinder, ANumberWithoutAFolderRaisesWithTheShellsHresult) {
     }
 }
 
+TEST(FolderFinder, AMissingFolderIsAFailureAndIsNotCreated) {
+    const std::filesystem::path missing =
+        std::filesystem::path(wide(environment(L"USERPROFILE"))) / L"Zo\u00EB's missing documents";
+    std::filesystem::remove_all(missing);
+    const ScopedUserValue personal(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
+        missing.wstring());
+    try {
+        const std::string found = folderfinder::get_personal();
+        ADD_FAILURE() << "the missing folder was found: " << found;
+    } catch (const FolderFinderException& error) {
+        EXPECT_TRUE(
+            std::regex_match(error.what(), std::regex("Failed to retrieve windows path: -[0-9]+")))
+            << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    std::filesystem::remove_all(missing);
+}
+
 TEST(FolderFinder, AFolderPathOf259UnitsComesBackWhole) {
     // Latin with an accent, Chinese and a character beyond the BMP (two units).
     std::wstring path = wide("C:\\Zo\xC3\xAB \xE6\x96\x87\xE6\xA1\xA3 \xF0\x9F\x93\x81");
