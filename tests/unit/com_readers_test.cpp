@@ -134,6 +134,7 @@ TEST_F(ComReadersTest, JawsProbeAnswerAndWindowDecide) {
         {true, false, true, false},
         {std::int64_t{1}, false, true, false},
         {1.0, false, true, false},
+        {2.0, false, false, true},
         {std::int64_t{2}, false, false, true},
         {std::int64_t{2}, true, true, true},
         {std::int64_t{0}, true, true, true},
