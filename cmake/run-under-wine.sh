@@ -1,37 +1,21 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in a fresh prefix of its own, copied from a
-# template prefix that is initialised once (wineboot -i) and then reused.
+# Runs a Windows program under Wine in a fresh prefix of its own, copied from
+# the template prefix the Wine tests share (start_wine_prefix of
+# tests/e2e/lib/wine.sh), and removed with every Wine process of it when the
+# program ends, or soon after this script is killed.
 # Usage: run-under-wine.sh program.exe [arguments...]
 # PH_WINE_WRAPPER, when set, names a program that is run in Wine's place with
 # the Wine command and the arguments after it (a profiler's launcher, say).
 set -uo pipefail
 
-wine_cmd=$(command -v wine64 || command -v wine) || {
-    echo "run-under-wine: Wine is not installed" >&2
-    exit 127
-}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+lib=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib" && pwd)
+# shellcheck source=../tests/e2e/lib/scratch.sh
+source "$lib/scratch.sh"
+# shellcheck source=../tests/e2e/lib/wine.sh
+source "$lib/wine.sh"
+[ $# -ge 1 ] || usage "program.exe [arguments...]"
 
-template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
-{
-    flock 9
-    if [ ! -f "$template/.ready" ]; then
-        rm -rf "$template"
-        WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
-        WINEPREFIX="$template" wineserver -w
-        touch "$template/.ready"
-    fi
-} 9>"$template.lock"
-
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/pointer_herald-wine-XXXXXX")
-cleanup() {
-    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
-    rm -rf "$prefix"
-}
-trap cleanup EXIT
-cp -a "$template/." "$prefix/"
-rm -f "$prefix/.ready"
-
-WINEPREFIX="$prefix" ${PH_WINE_WRAPPER:+"$PH_WINE_WRAPPER"} "$wine_cmd" "$@"
-status=$?
-exit $status
+make_scratch_dir pointer_herald-wine
+start_wine_prefix
+${PH_WINE_WRAPPER:+"$PH_WINE_WRAPPER"} "$wine_cmd" "$@"
+exit $?

@@ -1,9 +1,10 @@
 #include "folderfinder/folderfinder.hpp"
 
+#include <filesystem>
 #include <memory>
 
 #include "nativegate/library_loader.hpp"
-#include "unicode/utf_conversion.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace folderfinder {
 namespace {
@@ -39,7 +40,8 @@ std::string _get_path_buf(int csidl) {
     // No owner window, the current user's token, the folder where it is now
     // (nothing created); on failure the checker raises and the buffer is not read.
     _sh_get_folder_path().call(kExport, {0, csidl, 0, 0, nativegate::WideBuffer{buffer}});
-    return unicode::utf16_to_utf8(std::u16string_view(buffer.data()));
+    const std::u16string_view folder(buffer.data());
+    return platform::utf8_of(std::filesystem::path(std::wstring(folder.begin(), folder.end())));
 }
 
 std::string get_local_appdata() { return _get_path_buf(PathConstants::CSIDL_LOCAL_APPDATA); }

@@ -115,8 +115,9 @@ void initialise();
 int _err_unless_zero(int result);
 
 // The folder of the CSIDL number `csidl`, any number, as the shell reports
-// it for the current user (UTF-8). Throws FolderFinderException when the
-// shell reports a failure.
+// it for the current user, as the program keeps paths (UTF-8; WTF-8 for a
+// name with a lone surrogate, platform/utf8_path.hpp). Throws
+// FolderFinderException when the shell reports a failure.
 std::string _get_path_buf(int csidl);
 
 std::string get_local_appdata();

@@ -16,14 +16,19 @@ std::shared_ptr<EspeakEngine> load_engine() {
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Initialize", functions->initialize);
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Synth", functions->synth);
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Cancel", functions->cancel);
-    // Asynchronous playback through eSpeak NG's own audio output; the default
-    // buffer length and data path.
+    return EspeakEngine::start(std::move(functions));
+}
+
+}  // namespace
+
+std::shared_ptr<EspeakEngine> EspeakEngine::start(std::unique_ptr<Functions> functions) {
+    // Asynchronous playback through eSpeak NG's own audio output, so that
+    // espeak_Synth returns at once and espeak_Cancel can cut the text off;
+    // the default buffer length and data path.
     if (functions->initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0)
         throw errors::RuntimeError("eSpeak NG could not be initialised");
     return std::make_shared<EspeakEngine>(std::move(functions));
 }
-
-}  // namespace
 
 EspeakEngine::EspeakEngine(std::unique_ptr<Functions> functions)
     : functions_(std::move(functions)) {}

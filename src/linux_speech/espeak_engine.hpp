@@ -24,6 +24,11 @@ class EspeakEngine {
     void cancel();
 
     struct Functions;
+    // Initialises eSpeak NG through `functions` for asynchronous playback and
+    // makes the engine over them. Throws errors::RuntimeError when eSpeak NG
+    // cannot be initialised.
+    static std::shared_ptr<EspeakEngine> start(std::unique_ptr<Functions> functions);
+    // Over functions already initialised, or stand-ins.
     explicit EspeakEngine(std::unique_ptr<Functions> functions);
     ~EspeakEngine();
 

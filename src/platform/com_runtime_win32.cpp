@@ -30,10 +30,13 @@ void throw_com_error(const std::string& what, HRESULT result) {
 }
 
 // Straight between UTF-8 and a BSTR, with no string in between: every
-// text of every call crosses here. ASCII, the common case, is copied in one
-// pass; a text with anything else goes through the system's converter.
-// Malformed UTF-8 becomes U+FFFD, as MultiByteToWideChar makes it without
-// MB_ERR_INVALID_CHARS.
+// text of every call crosses here (member names, the texts a reader speaks,
+// the servers' error texts). ASCII, the common case, is copied in one pass.
+// Anything else is a text, never a path the program opens, so it takes the
+// text conversion of the system's own converter rather than utf8_path's
+// WTF-8: malformed UTF-8 becomes U+FFFD, as MultiByteToWideChar makes it
+// without MB_ERR_INVALID_CHARS, and so does a lone surrogate on the way back,
+// as WideCharToMultiByte makes it.
 std::string bstr_to_utf8(BSTR text) {
     const int length = text == nullptr ? 0 : static_cast<int>(::SysStringLen(text));
     std::string result(static_cast<std::size_t>(length), '\0');

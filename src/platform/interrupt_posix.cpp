@@ -7,6 +7,7 @@
 
 #include "errors/error_kinds.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/wait_deadline_posix.hpp"
 
 namespace platform {
 namespace {
@@ -42,13 +43,19 @@ void raise_if_interrupted() {
     if (g_interrupted.exchange(false)) throw errors::Interrupted{};
 }
 
-void interruptible_wait(std::chrono::nanoseconds duration) {
-    raise_if_interrupted();
-    timespec deadline{};
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const auto total = deadline.tv_nsec + duration.count();
+timespec deadline_after(const timespec& start, std::chrono::nanoseconds duration) {
+    timespec deadline = start;
+    const auto total = start.tv_nsec + duration.count();
     deadline.tv_sec += static_cast<time_t>(total / 1'000'000'000);
     deadline.tv_nsec = static_cast<long>(total % 1'000'000'000);
+    return deadline;
+}
+
+void interruptible_wait(std::chrono::nanoseconds duration) {
+    raise_if_interrupted();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const timespec deadline = deadline_after(now, duration);
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
         raise_if_interrupted();
     }

@@ -6,6 +6,7 @@
 #include "errors/error_kinds.hpp"
 #include "platform/error_text_win32.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/wait_timer_win32.hpp"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -44,6 +45,10 @@ HANDLE wait_timer() {
 
 }  // namespace
 
+std::int64_t relative_due_time(std::chrono::nanoseconds duration) {
+    return -static_cast<std::int64_t>(duration.count() / 100);
+}
+
 void install_interrupt_handler() {
     g_interrupt_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (g_interrupt_event == nullptr || !::SetConsoleCtrlHandler(on_console_event, TRUE))
@@ -59,7 +64,7 @@ void interruptible_wait(std::chrono::nanoseconds duration) {
     raise_if_interrupted();
     HANDLE timer = wait_timer();
     LARGE_INTEGER due{};
-    due.QuadPart = -static_cast<LONGLONG>(duration.count() / 100);  // relative, in 100 ns
+    due.QuadPart = relative_due_time(duration);
     if (timer != nullptr && ::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
         HANDLE handles[2] = {timer, g_interrupt_event};
         const DWORD count = g_interrupt_event != nullptr ? 2 : 1;

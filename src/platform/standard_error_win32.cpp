@@ -9,10 +9,13 @@ namespace platform {
 
 void write_standard_error(std::string_view text) {
     std::fflush(stderr);
+    // A message may name a path whose text holds a lone surrogate (WTF-8):
+    // shown as U+FFFD, on a console and in a file alike.
+    const std::string shown = unicode::displayable_utf8(text);
     HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
-        const std::u16string wide = unicode::utf8_to_utf16(text);
+        const std::u16string wide = unicode::utf8_to_utf16(shown);
         const auto* next = reinterpret_cast<const wchar_t*>(wide.data());
         DWORD left = static_cast<DWORD>(wide.size());
         DWORD written = 0;
@@ -22,7 +25,7 @@ void write_standard_error(std::string_view text) {
         }
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
     std::fflush(stderr);
 }
 

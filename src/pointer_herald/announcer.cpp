@@ -19,11 +19,12 @@ constexpr std::chrono::milliseconds kPollInterval{50};
 
 }  // namespace
 
-int run_polling_loop(vox_relay::outputs::Output& speech, const PointerSource& read_pointer) {
+int run_polling_loop(vox_relay::outputs::Output& speech, const PointerSource& read_pointer,
+                     const Wait& wait) {
     PositionTracker tracker;
     try {
         for (;;) {
-            platform::interruptible_wait(kPollInterval);
+            wait(kPollInterval);
             if (const auto text = tracker.next(read_pointer())) speech.speak(*text, true);
             // A Ctrl+C that arrived while a back-end was asked stops here.
             platform::raise_if_interrupted();

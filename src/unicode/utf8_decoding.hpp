@@ -17,4 +17,13 @@ namespace unicode {
 // such sequence.
 std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i);
 
+// The same for WTF-8, the form a path's UTF-16 takes when it may hold a lone
+// surrogate: a well-formed UTF-8 sequence, or the three bytes ED A0 80 to
+// ED BF BF that stand for one surrogate code unit (U+D800 to U+DFFF) on its
+// own. A high surrogate's three bytes directly followed by a low
+// surrogate's are not WTF-8 (that character is written in its four-byte
+// UTF-8 form), so neither of the two is taken: all six bytes are bad bytes,
+// and each text of UTF-16 has exactly one WTF-8 spelling.
+std::optional<char32_t> next_wtf8_code_point(std::string_view text, std::size_t& i);
+
 }  // namespace unicode

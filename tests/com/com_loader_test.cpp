@@ -63,6 +63,16 @@ class LoaderTest : public ::testing::Test {
         write_file(wrapper_file(), "nativegate-automation-wrapper 1\nlibrary");
     }
     std::vector<std::string> creations() const { return server_.calls_starting("CreateInstance"); }
+    // The message of the OSError that creating the fake's object raises.
+    std::string deletion_error() {
+        try {
+            com_.load_com({"FakeAutomation.Server"});
+            ADD_FAILURE() << "the object was created";
+        } catch (const errors::OSError& error) {
+            return error.what();
+        }
+        return {};
+    }
 
     FakeServer server_;
     ScratchFolder scratch_;
@@ -184,7 +194,9 @@ TEST_F(LoaderTest, RepairThatCannotDeleteTheCacheIsAnOSError) {
     HANDLE handle = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(com_.load_com({"FakeAutomation.Server"}), errors::OSError);
+    // The error names the folder, which the user then deletes by hand.
+    const std::string held_open = deletion_error();
+    EXPECT_NE(held_open.find(cache().string()), std::string::npos) << held_open;
     ::CloseHandle(handle);
     EXPECT_TRUE(fs::exists(held));
     EXPECT_EQ(creations().size(), 1u);
@@ -196,7 +208,8 @@ TEST_F(LoaderTest, RepairThatCannotDeleteTheCacheIsAnOSError) {
         kFakeWrapperModule,
         std::make_shared<const WrapperModule>(platform::com::LibraryDescription{
             {"{5B0C7C4E-8F2A-4D4B-9E61-3A7D2C1F0A01}", 0, 1, 0}, "FakeAutomationLib", {}}));
-    EXPECT_THROW(com_.load_com({"FakeAutomation.Server"}), errors::OSError);
+    const std::string missing = deletion_error();
+    EXPECT_NE(missing.find(cache().string()), std::string::npos) << missing;
     EXPECT_FALSE(client_.loaded_modules().contains(kFakeWrapperModule));
     EXPECT_EQ(creations().size(), 2u);
 }

@@ -92,6 +92,8 @@ TEST_F(Sapi5Test, OnlyLessThanIsEscaped) {
         {"&lt;", "&lt;"},
         {"", ""},
         {"h\xC3\xA9llo \xE2\x9C\x93", "h\xC3\xA9llo \xE2\x9C\x93"},
+        // A byte that is not UTF-8 reaches the engine as U+FFFD.
+        {"1\xFF, 2", "1\uFFFD, 2"},
     };
     for (const auto& c : cases) {
         fake_.forget_calls();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end on Linux: under a private X server and a private Speech
-# Dispatcher the announcer speaks each new pointer position once, stops in
-# order on Ctrl+C (SIGINT), also while a speech call is held up, ends at once
-# on a second Ctrl+C, ignores its command-line arguments, and refuses to start
-# without a display.
+# Dispatcher the announcer speaks each new pointer position once, says
+# nothing while the pointer is on another X screen than the display's default
+# one, stops in order on Ctrl+C (SIGINT), also while a speech call is held up,
+# ends at once on a second Ctrl+C, ignores its command-line arguments, and
+# refuses to start without a display.
 #
 # Usage: linux_announcer_e2e.sh <pointer_herald>
 set -euo pipefail
@@ -20,7 +21,8 @@ readonly SPEAK_TIMEOUT=30
 readonly EXIT_TIMEOUT=30
 
 make_scratch_dir pointer_herald-e2e
-start_xvfb
+# Two X screens: the program reads the pointer on the default one, screen 0.
+start_xvfb 2
 on_exit stop_speechd
 start_speechd "$work/speechd" || fail "could not start speech-dispatcher"
 
@@ -55,6 +57,23 @@ run_and_interrupt() {
     move_pointer 1918 1079
     expect_spoken_count "$run: a move after the rest" 4
     [ "$(spoken_texts)" = $'10, 10\n101, 200\n1919, 1079\n1918, 1079' ] ||
+        fail "$run: Speech Dispatcher was given '$(spoken_texts)'"
+    stop_with_ctrl_c "$run"
+}
+
+# The pointer on screen 1: it cannot be read there, each reading is skipped,
+# and once the pointer is back on screen 0 the announcer goes on.
+run_on_another_screen() {
+    local run="another screen"
+    start_at 10 10
+    expect_spoken_count "$run: the first reading" 1
+    move_pointer 700 500 1
+    wait_for_cycles "$program_pid" "$SPEAK_TIMEOUT"
+    move_pointer 701 501 1
+    wait_for_cycles "$program_pid" "$SPEAK_TIMEOUT"
+    move_pointer 20 20
+    expect_spoken_count "$run: back on screen 0" 2
+    [ "$(spoken_texts)" = $'10, 10\n20, 20' ] ||
         fail "$run: Speech Dispatcher was given '$(spoken_texts)'"
     stop_with_ctrl_c "$run"
 }
@@ -103,6 +122,9 @@ echo "ok: each position spoken once; Ctrl+C stops in order"
 # Arguments are not options: none of these changes anything.
 run_and_interrupt "with arguments" --help -v --version extra "two words"
 echo "ok: arguments change nothing"
+
+run_on_another_screen
+echo "ok: nothing is said while the pointer is on another screen"
 
 run_with_server_stopped 1
 echo "ok: Ctrl+C during a held-up speech call stops in order once the call returns"

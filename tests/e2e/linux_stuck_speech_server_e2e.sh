@@ -4,7 +4,8 @@
 # announcer gives up on it and speaks through eSpeak NG, stops in order on
 # Ctrl+C, ends with status 1 on a Ctrl+C while it still waits for the server
 # at start-up, and reports a stuck server that took the place of one that
-# was speaking.
+# was speaking. When no server listens and the one the client library starts
+# never comes up, it gives that one 20 seconds, then speaks through eSpeak NG.
 #
 # Usage: linux_stuck_speech_server_e2e.sh <pointer_herald> <silent_server>
 set -euo pipefail
@@ -21,6 +22,9 @@ silent_server=$(realpath "$2")
 # server counts as one that cannot be reached.
 readonly CONNECTION_PATIENCE=5
 readonly NO_ANSWER="Speech Dispatcher did not answer within $CONNECTION_PATIENCE seconds."
+# When none listens, the server the client library starts has this long in all.
+readonly START_PATIENCE=20
+readonly NOT_STARTED="Speech Dispatcher did not start within $START_PATIENCE seconds."
 # From launch to the polling loop past a stuck server.
 readonly START_TIMEOUT=20
 # Generous: CI machines may be small and busy.
@@ -110,6 +114,49 @@ grep -q '^pointer_herald: .*Ctrl+C' "$work/err" ||
     fail "no error report on standard error: '$(cat "$work/err")'"
 [ ! -s "$work/out" ] || fail "standard output was '$(cat "$work/out")', expected nothing"
 echo "ok: Ctrl+C during start-up ends with status 1 and a report on standard error"
+
+# No server listens, and the one the client library starts (autospawn) never
+# comes up: start-up gives it its 20 seconds, then it counts as one that
+# cannot be reached, and eSpeak NG speaks.
+never_starts=$work/never-starts
+mkdir -p "$never_starts"
+# shellcheck disable=SC2016 # the stand-in's own expansions, made when it runs
+{
+    echo '#!/bin/sh'
+    echo '# A Speech Dispatcher that never comes up: it notes how it was started,'
+    echo '# then waits until the test lets it go (120 s at most).'
+    printf 'echo "$$ $*" >>%q\n' "$never_starts/started.log"
+    printf 'i=0; while [ ! -e %q ] && [ "$i" -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done\n' \
+        "$never_starts/release"
+} >"$never_starts/speech-dispatcher"
+chmod +x "$never_starts/speech-dispatcher"
+on_exit touch "$never_starts/release"
+export SPEECHD_ADDRESS=unix_socket:$never_starts/speechd.sock
+SPEECHD_CMD=$never_starts/speech-dispatcher launch_case "a server that never starts"
+deadline=$((SECONDS + SPEAK_TIMEOUT))
+until grep -q -- "--spawn" "$never_starts/started.log" 2>/dev/null; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended first; stderr: $(cat "$work/err")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the client library started no server"
+    sleep 0.05
+done
+wait_until_polling "$program_pid" "$((START_PATIENCE + START_TIMEOUT))"
+[ "$(cat "$work/out")" = "$NOT_STARTED" ] ||
+    fail "expected '$NOT_STARTED' on standard output: '$(cat "$work/out")'"
+move_pointer 101 200
+wait_until_audible "$SPEAK_TIMEOUT"
+send_interrupt "$program_pid" "$EXIT_TIMEOUT"
+expect_exit_status 0
+[ "$(cat "$work/out")" = "$NOT_STARTED"$'\n'"Terminating." ] ||
+    fail "expected the reason, then 'Terminating.': '$(cat "$work/out")'"
+# The attempt given up on ends once the server it waits for gives up too.
+touch "$never_starts/release"
+stand_in=$(cut -d ' ' -f 1 "$never_starts/started.log")
+deadline=$((SECONDS + EXIT_TIMEOUT))
+while kill -0 "$stand_in" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the stand-in server did not end"
+    sleep 0.05
+done
+echo "ok: a server that never starts is given up on after 20 s and eSpeak NG speaks"
 
 # A speaking server replaced by a stuck one on its socket: the reconnection
 # is given up on too, which ends the program as a lost server does.

@@ -55,4 +55,27 @@ inline bool is_well_formed_utf8(std::string_view text) {
     return true;
 }
 
+// WTF-8, the form of a path's UTF-16: well-formed UTF-8 and, besides, the
+// three bytes ED A0..BF 80..BF of a surrogate code unit standing alone; a
+// high one (ED A0..AF) directly followed by a low one (ED B0..BF) is not.
+inline bool is_well_formed_wtf8(std::string_view text) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    bool after_high = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (at(i) == 0xED && i + 2 < text.size() && at(i + 1) >= 0xA0 && at(i + 1) <= 0xBF &&
+            at(i + 2) >= 0x80 && at(i + 2) <= 0xBF) {
+            const bool high = at(i + 1) <= 0xAF;
+            if (!high && after_high) return false;
+            after_high = high;
+            i += 3;
+            continue;
+        }
+        const std::size_t length = sequence_length_at(text, i);
+        if (length == 0) return false;
+        after_high = false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace fuzz

@@ -4,6 +4,11 @@
 // input, valid_utf8 gives well-formed UTF-8, the UTF-16 text has no lone
 // surrogate and comes back as exactly valid_utf8's text; the input read as
 // UTF-16 comes back unchanged when it holds no lone surrogate.
+// The paths' WTF-8 as well: any UTF-16 comes back whole through WTF-8, whose
+// text is well-formed WTF-8 and, without a lone surrogate, the UTF-8 text;
+// bytes come back unchanged through UTF-16 exactly when they are well-formed
+// WTF-8, and well-formed UTF-8 reads the same as WTF-8 and as UTF-8;
+// displayable_utf8 gives well-formed UTF-8 and keeps well-formed UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(unicode::utf16_to_utf8(wide) == text, "well-formed UTF-8 round-trips");
     }
 
+    const std::u16string path_units = unicode::wtf8_to_utf16(text);
+    fuzz::require((unicode::utf16_to_wtf8(path_units) == text) == fuzz::is_well_formed_wtf8(text),
+                  "WTF-8 round-trips exactly when it is well-formed");
+    const std::string shown = unicode::displayable_utf8(text);
+    fuzz::require(fuzz::is_well_formed_utf8(shown), "displayable_utf8 gives well-formed UTF-8");
+    if (fuzz::is_well_formed_utf8(text)) {
+        fuzz::require(path_units == wide, "well-formed UTF-8 reads the same as WTF-8");
+        fuzz::require(shown == text, "displayable_utf8 keeps well-formed UTF-8");
+    }
+
     std::u16string units(size / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
@@ -50,5 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(fuzz::is_well_formed_utf8(from_units), "utf16_to_utf8 gives well-formed UTF-8");
     if (!has_lone_surrogate(units))
         fuzz::require(unicode::utf8_to_utf16(from_units) == units, "UTF-16 round-trips");
+    const std::string path_text = unicode::utf16_to_wtf8(units);
+    fuzz::require(unicode::wtf8_to_utf16(path_text) == units, "UTF-16 round-trips through WTF-8");
+    fuzz::require(fuzz::is_well_formed_wtf8(path_text), "utf16_to_wtf8 gives well-formed WTF-8");
+    if (!has_lone_surrogate(units))
+        fuzz::require(path_text == from_units, "WTF-8 is UTF-8 without a lone surrogate");
     return 0;
 }

@@ -1,7 +1,8 @@
-// The eSpeak NG engine over stand-in library functions: what reaches
-// espeak_Synth with espeakCHARS_UTF8 is valid UTF-8, its size counting the
-// terminator; and the eSpeak back-end over such an engine: an interrupting
-// text cuts off the one being spoken before it is handed over.
+// The eSpeak NG engine over stand-in library functions: it asks eSpeak NG
+// for asynchronous playback; what reaches espeak_Synth is the whole text as
+// plain valid UTF-8, its size counting the terminator; and the eSpeak
+// back-end over such an engine: an interrupting text cuts off the one being
+// spoken before it is handed over.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,15 +18,62 @@ namespace {
 struct SynthCall {
     std::string text;
     std::size_t size;
+    unsigned int position;
+    unsigned int end_position;
     unsigned int flags;
 };
 std::vector<SynthCall> synth_calls;
 espeak_ERROR synth_result = EE_OK;
 
-espeak_ERROR fake_synth(const void* text, size_t size, unsigned int, espeak_POSITION_TYPE,
-                        unsigned int, unsigned int flags, unsigned int*, void*) {
-    synth_calls.push_back({static_cast<const char*>(text), size, flags});
+espeak_ERROR fake_synth(const void* text, size_t size, unsigned int position, espeak_POSITION_TYPE,
+                        unsigned int end_position, unsigned int flags, unsigned int*, void*) {
+    synth_calls.push_back({static_cast<const char*>(text), size, position, end_position, flags});
     return synth_result;
+}
+
+struct InitializeCall {
+    espeak_AUDIO_OUTPUT output;
+    int buffer_length;
+    const char* path;
+    int options;
+};
+std::vector<InitializeCall> initialize_calls;
+int initialize_result = 22050;
+
+int fake_initialize(espeak_AUDIO_OUTPUT output, int buffer_length, const char* path, int options) {
+    initialize_calls.push_back({output, buffer_length, path, options});
+    return initialize_result;
+}
+
+std::unique_ptr<linux_speech::EspeakEngine::Functions> functions_to_start() {
+    auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
+    functions->initialize = fake_initialize;
+    functions->synth = fake_synth;
+    return functions;
+}
+
+// AUDIO_OUTPUT_PLAYBACK: eSpeak NG plays the sound itself and espeak_Synth
+// returns at once, so that a new position can cut off the one being spoken.
+// In AUDIO_OUTPUT_SYNCH_PLAYBACK each espeak_Synth would return only once
+// its text had been played. The buffer length (0) and the data path (none:
+// eSpeak NG's own) are its defaults.
+TEST(EspeakEngine, StartsEspeakForAsynchronousPlayback) {
+    initialize_calls.clear();
+    initialize_result = 22050;
+    const auto engine = linux_speech::EspeakEngine::start(functions_to_start());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(initialize_calls.size(), 1u);
+    EXPECT_EQ(initialize_calls[0].output, AUDIO_OUTPUT_PLAYBACK);
+    EXPECT_EQ(initialize_calls[0].buffer_length, 0);
+    EXPECT_EQ(initialize_calls[0].path, nullptr);
+    EXPECT_EQ(initialize_calls[0].options, 0);
+}
+
+// espeak_Initialize answers EE_INTERNAL_ERROR (-1) when it fails.
+TEST(EspeakEngine, AFailedInitialisationIsARuntimeError) {
+    initialize_result = EE_INTERNAL_ERROR;
+    EXPECT_THROW(linux_speech::EspeakEngine::start(functions_to_start()), errors::RuntimeError);
+    initialize_result = 22050;
 }
 
 linux_speech::EspeakEngine engine_over_fake() {
@@ -34,7 +82,7 @@ linux_speech::EspeakEngine engine_over_fake() {
     return linux_speech::EspeakEngine(std::move(functions));
 }
 
-TEST(EspeakEngine, TextThatIsNotUtf8ReachesTheEngineWithEachBadByteReplaced) {
+TEST(EspeakEngine, TheWholeTextReachesTheEngineAsPlainUtf8EachBadByteReplaced) {
     synth_calls.clear();
     synth_result = EE_OK;
     auto engine = engine_over_fake();
@@ -53,7 +101,13 @@ TEST(EspeakEngine, TextThatIsNotUtf8ReachesTheEngineWithEachBadByteReplaced) {
     EXPECT_EQ(synth_calls[0].size, 9u);
     EXPECT_EQ(synth_calls[1].text, replaced);
     EXPECT_EQ(synth_calls[1].size, replaced.size() + 1);
-    EXPECT_EQ(synth_calls[1].flags & espeakCHARS_UTF8, espeakCHARS_UTF8);
+    // The whole text, from its first character to its end (end position 0:
+    // none), as plain UTF-8: no SSML, no phoneme mnemonics.
+    for (const auto& call : synth_calls) {
+        EXPECT_EQ(call.position, 0u);
+        EXPECT_EQ(call.end_position, 0u);
+        EXPECT_EQ(call.flags, static_cast<unsigned int>(espeakCHARS_UTF8));
+    }
 }
 
 TEST(EspeakEngine, ARefusedTextIsARuntimeError) {

@@ -129,6 +129,20 @@ TEST_F(AutoOutput, ActivityTestErrorsPassThroughEvenWithALaterActiveBackend) {
     EXPECT_EQ(journal(), Lines{"failing.is_active"});
 }
 
+// A reader that quit after it answered that it runs: its error reaches the
+// caller (the announcer stops with it), and no later back-end takes the text.
+TEST_F(AutoOutput, ErrorsOfTheChosenBackendPassThrough) {
+    Script quitting = named("quitting"), fallback = named("fallback");
+    quitting.deliver = [] { throw errors::ComError("the reader has quit", 0x800706BAL); };
+    Auto speech({scripted_class(quitting), scripted_class(fallback)});
+    EXPECT_THROW(speech.speak("101, 200", true), errors::ComError);
+    EXPECT_THROW(speech.output("101, 200"), errors::ComError);
+    EXPECT_THROW(speech.braille("dots"), errors::ComError);
+    EXPECT_EQ(journal(), (Lines{"quitting.is_active", "quitting.speak 101, 200 (interrupt)",
+                                "quitting.is_active", "quitting.speak 101, 200",
+                                "quitting.is_active", "quitting.braille dots"}));
+}
+
 TEST_F(AutoOutput, SecondAutoBuildsItsOwnBackends) {
     Script only = named("only");
     int built = 0;

@@ -134,6 +134,7 @@ TEST_F(ComReadersTest, JawsProbeAnswerAndWindowDecide) {
         {true, false, true, false},
         {std::int64_t{1}, false, true, false},
         {1.0, false, true, false},
+        {2.0, false, false, true},
         {std::int64_t{2}, false, false, true},
         {std::int64_t{2}, true, true, true},
         {std::int64_t{0}, true, true, true},
@@ -272,13 +273,27 @@ TEST_F(ComReadersTest, ConstructionTurnsOnlyComAndTypeErrorsIntoOutputError) {
     EXPECT_THROW(window_eyes(windows_source()), vox_relay::outputs::OutputError);
     EXPECT_THROW(SapiOver{com_.load_com}, vox_relay::outputs::OutputError);
     runtime_.fail_type_info.reset();
-    // Any other failure passes through unchanged.
+    // Any other failure passes through unchanged and ends start-up: a wrapper
+    // still damaged after the repair, or a cache the repair could not delete.
     const nativegate::com::LoadCom damaged = [](const auto&) -> nativegate::com::Object {
         throw errors::AttributeLookupError("damaged wrapper");
     };
-    EXPECT_THROW(Over<vox_relay::outputs::Jaws>(damaged, windows_source()),
-                 errors::AttributeLookupError);
-    EXPECT_THROW(SapiOver{damaged}, errors::AttributeLookupError);
+    const nativegate::com::LoadCom undeletable = [](const auto&) -> nativegate::com::Object {
+        throw errors::OSError("cannot delete the COM wrapper cache 'C:\\Temp\\cache': in use");
+    };
+    const std::function<void(const nativegate::com::LoadCom&)> constructions[] = {
+        [&](const auto& load_com) {
+            Over<vox_relay::outputs::Jaws>{load_com, windows_source()};
+        },
+        [&](const auto& load_com) {
+            Over<vox_relay::outputs::WindowEyes>{load_com, windows_source()};
+        },
+        [](const auto& load_com) { SapiOver{load_com}; },
+    };
+    for (const auto& construct : constructions) {
+        EXPECT_THROW(construct(damaged), errors::AttributeLookupError);
+        EXPECT_THROW(construct(undeletable), errors::OSError);
+    }
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ TEST_F(EnsurePath, SomethingAlreadyThereIsLeftAlone) {
     EXPECT_EQ(ensure_path(file), file);
     EXPECT_TRUE(fs::is_regular_file(path_from_utf8(file)));
     EXPECT_EQ(fs::file_size(path_from_utf8(file)), 4u);
+#ifndef _WIN32
+    // A link that leads nowhere is an entry there too: neither it nor its
+    // target is touched.
+    const std::string link = in_root("dangling");
+    fs::create_symlink(path_from_utf8(in_root("nowhere")), path_from_utf8(link));
+    EXPECT_EQ(ensure_path(link), link);
+    EXPECT_TRUE(fs::is_symlink(path_from_utf8(link)));
+    EXPECT_FALSE(fs::exists(path_from_utf8(in_root("nowhere"))));
+#endif
 }
 
 // The ways a caller may write a folder's name with a separator or "." at its

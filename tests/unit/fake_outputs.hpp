@@ -40,6 +40,8 @@ struct Script {
     vox_relay::outputs::Settings settings;
     std::function<void()> construct = [] {};
     std::function<bool()> active = [] { return true; };
+    // Runs after speak or braille is journalled: a test makes it throw.
+    std::function<void()> deliver = [] {};
 };
 
 class ScriptedOutput : public vox_relay::outputs::Output {
@@ -55,11 +57,13 @@ class ScriptedOutput : public vox_relay::outputs::Output {
     std::optional<bool> speak(const std::string& text, bool interrupt) override {
         journal().push_back(script_.settings.name + ".speak " + text +
                             (interrupt ? " (interrupt)" : ""));
+        script_.deliver();
         return std::nullopt;
     }
     std::optional<bool> braille(const std::string& text,
                                 const vox_relay::outputs::Options& options) override {
         journal().push_back(script_.settings.name + ".braille " + text + options_text(options));
+        script_.deliver();
         return std::nullopt;
     }
     void silence() override { journal().push_back(script_.settings.name + ".silence"); }

@@ -182,6 +182,25 @@ TEST(FolderFinder, ANumberWithoutAFolderRaisesWithTheShellsHresult) {
     }
 }
 
+TEST(FolderFinder, AMissingFolderIsAFailureAndIsNotCreated) {
+    const std::filesystem::path missing =
+        std::filesystem::path(wide(environment(L"USERPROFILE"))) / L"Zo\u00EB's missing documents";
+    std::filesystem::remove_all(missing);
+    const ScopedUserValue personal(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
+        missing.wstring());
+    try {
+        const std::string found = folderfinder::get_personal();
+        ADD_FAILURE() << "the missing folder was found: " << found;
+    } catch (const FolderFinderException& error) {
+        EXPECT_TRUE(
+            std::regex_match(error.what(), std::regex("Failed to retrieve windows path: -[0-9]+")))
+            << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    std::filesystem::remove_all(missing);
+}
+
 TEST(FolderFinder, AFolderPathOf259UnitsComesBackWhole) {
     // Latin with an accent, Chinese and a character beyond the BMP (two units).
     std::wstring path = wide("C:\\Zo\xC3\xAB \xE6\x96\x87\xE6\xA1\xA3 \xF0\x9F\x93\x81");
@@ -193,6 +212,18 @@ TEST(FolderFinder, AFolderPathOf259UnitsComesBackWhole) {
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
         path);
     EXPECT_EQ(folderfinder::get_personal(), narrow(path));
+}
+
+TEST(FolderFinder, AFolderWithLoneSurrogatesComesBackExactInWtf8) {
+    // NTFS allows them in a name; Wine cannot make such a folder, so the shell
+    // is asked not to look for it (CSIDL_FLAG_DONT_VERIFY).
+    constexpr int kDontVerify = 0x4000;
+    const ScopedUserValue personal(
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Personal",
+        L"C:\\a\xD800z\\b\xDC00");
+    // U+D800 is ED A0 80 in WTF-8, U+DC00 ED B0 80.
+    EXPECT_EQ(folderfinder::_get_path_buf(PathConstants::CSIDL_PERSONAL | kDontVerify),
+              "C:\\a\xED\xA0\x80z\\b\xED\xB0\x80");
 }
 
 }  // namespace

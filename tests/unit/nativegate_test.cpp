@@ -22,6 +22,7 @@ using nativegate::CallingConvention;
 using nativegate::LibraryLoadError;
 using platform::path_from_utf8;
 using platform::utf8_of;
+using test_support::CurrentFolder;
 
 constexpr bool k64Bit = sizeof(void*) == 8;
 
@@ -34,19 +35,6 @@ const CallingConvention kSystemConvention = CallingConvention::Standard;
 const char* const kProbeFile = "libnative_probe.so";
 const CallingConvention kSystemConvention = CallingConvention::C;
 #endif
-
-// Makes `folder` the current folder for the life of the object.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::create_directories(folder);
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(saved_); }
-
-  private:
-    fs::path saved_;
-};
 
 TEST(Nativegate, TypesHoldTheRowsInOrder) {
     std::vector<std::string> names;
@@ -127,6 +115,12 @@ TEST(Nativegate, FindLibraryPathTakesTheCurrentFolderAndTheWordSizesFolder) {
 #endif
     for (const auto& [name, x86, x64, expected] : cases)
         EXPECT_EQ(nativegate::find_library_path(name, x86, x64), expected) << name << " " << x64;
+        // Both folders are the current folder when not given.
+#ifdef _WIN32
+    EXPECT_EQ(nativegate::find_library_path("foo"), "C:\\work\\foo.dll");
+#else
+    EXPECT_EQ(nativegate::find_library_path("foo"), u + "/libfoo.so");
+#endif
 }
 
 TEST(Nativegate, LoadLibraryLoadsFromTheWordSizesFolder) {
@@ -145,6 +139,11 @@ TEST(Nativegate, LoadLibraryLoadsFromTheWordSizesFolder) {
     } catch (const errors::OSError& error) {
         EXPECT_NE(std::string(error.what()).find(kProbeFile), std::string::npos) << error.what();
     }
+    // Without folders: from the current folder.
+    const fs::path word_size_folder = test_support::program_folder() / (k64Bit ? "x64" : "x86");
+    const CurrentFolder in_it(word_size_folder);
+    EXPECT_EQ(nativegate::load_library("native_probe")->path(),
+              utf8_of(word_size_folder / kProbeFile));
 }
 
 // A copy of the probe library that nothing has loaded yet, as the library

@@ -12,10 +12,13 @@ using vox_relay::outputs::Options;
 using vox_relay::outputs::Output;
 using vox_relay::outputs::Settings;
 
-// An output whose settings a test chooses, built through the base construction.
+// An output whose settings a test chooses, built through the base construction:
+// as the running process builds it, or as a process of another word size would.
 class Configured : public Output {
   public:
     explicit Configured(const Settings& settings) : Output(settings), settings_(settings) {}
+    Configured(const Settings& settings, std::string_view architecture)
+        : Output(settings, architecture), settings_(settings) {}
     const Settings& settings() const override { return settings_; }
 
   private:
@@ -31,31 +34,45 @@ Settings with_libraries(std::optional<std::string> lib32, std::optional<std::str
 
 const bool k32bit = sizeof(void*) == 4;
 
+// The 32-bit build takes the 32-bit file where a class names one, and the
+// other file otherwise; the 64-bit program never takes the 32-bit file. An
+// empty name is no name.
 TEST(OutputConstruction, ChoosesTheLibraryForTheWordSize) {
     const std::string lib32 = "nvdaControllerClient32.dll";
     const std::string lib64 = "nvdaControllerClient64.dll";
+    using File = std::optional<std::string>;
     const struct {
-        std::optional<std::string> lib32, lib64;
-        std::optional<std::string> loaded;  // file name, or nothing
+        File lib32, lib64;
+        File loaded_at_32, loaded_at_64;  // file name, or nothing
     } cases[] = {
-        {std::nullopt, std::nullopt, std::nullopt},
-        {"", "", std::nullopt},
-        {lib32, std::nullopt, k32bit ? std::optional(lib32) : std::nullopt},
-        {lib32, lib64, k32bit ? lib32 : lib64},
-        {"", lib64, lib64},
-        {std::nullopt, lib64, lib64},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"", "", std::nullopt, std::nullopt},
+        {lib32, std::nullopt, lib32, std::nullopt},
+        {lib32, "", lib32, std::nullopt},
+        {lib32, lib64, lib32, lib64},
+        {"", lib64, lib64, lib64},
+        {std::nullopt, lib64, lib64, lib64},
     };
     for (const auto& c : cases) {
-        Configured output(with_libraries(c.lib32, c.lib64));
-        EXPECT_EQ(output.is_32bit(), k32bit);
-        if (!c.loaded) {
-            EXPECT_EQ(output.lib(), nullptr);
-        } else {
-            ASSERT_NE(output.lib(), nullptr);
-            EXPECT_EQ(output.lib()->path(),
-                      test_support::in_program_folder({"vox_relay", "lib", *c.loaded}));
+        for (const auto& [architecture, loaded] :
+             {std::pair{"32bit", c.loaded_at_32}, {"64bit", c.loaded_at_64}}) {
+            SCOPED_TRACE(std::string(architecture) + ", lib32 " + c.lib32.value_or("(none)") +
+                         ", lib64 " + c.lib64.value_or("(none)"));
+            Configured output(with_libraries(c.lib32, c.lib64), architecture);
+            EXPECT_EQ(output.is_32bit(), std::string_view(architecture) == "32bit");
+            if (!loaded) {
+                EXPECT_EQ(output.lib(), nullptr);
+            } else {
+                ASSERT_NE(output.lib(), nullptr);
+                EXPECT_EQ(output.lib()->path(),
+                          test_support::in_program_folder({"vox_relay", "lib", *loaded}));
+            }
         }
     }
+    // The running process's own word size.
+    EXPECT_EQ(Configured(Settings{}).is_32bit(), k32bit);
+    EXPECT_EQ(Configured(with_libraries(lib32, lib64)).lib()->path(),
+              test_support::in_program_folder({"vox_relay", "lib", k32bit ? lib32 : lib64}));
 }
 
 TEST(OutputConstruction, OutputsNamingOneFileShareOneLibrary) {

@@ -23,6 +23,9 @@ constexpr const char* kTestProgram = "unit_tests";
 #endif
 
 TEST(Paths, AllLocationsNameTheProgramFolder) {
+    // Asked from another current folder: the program folder is where the
+    // executable lies, not where the program was started from.
+    const test_support::CurrentFolder elsewhere(test_support::program_folder().parent_path());
     const std::string folder = test_support::program_folder_text();
     EXPECT_TRUE(paths::is_frozen());
     EXPECT_FALSE(paths::is_self_extracting());
@@ -139,13 +142,11 @@ TEST_F(MacProgramFolder, WithoutTheLauncherTheFirstEntryListed) {
 
 TEST_F(MacProgramFolder, TheFolderIsMadeAbsolute) {
     folder_with("relative", {launcher(), "herald"});
-    const fs::path saved = fs::current_path();
-    fs::current_path(path_of(root_));
+    const test_support::CurrentFolder in_root(path_of(root_));
     const std::string sep(1, test_support::kSeparator);
-    const std::string found = paths::get_executable_on(
-        "Darwin", "." + sep + "x" + sep + ".." + sep + "relative" + sep + launcher());
-    fs::current_path(saved);
-    EXPECT_EQ(found, in(in(root_, "relative"), "herald"));
+    EXPECT_EQ(paths::get_executable_on(
+                  "Darwin", "." + sep + "x" + sep + ".." + sep + "relative" + sep + launcher()),
+              in(in(root_, "relative"), "herald"));
 }
 
 TEST_F(MacProgramFolder, NothingBesideTheLauncherIsAnIndexError) {

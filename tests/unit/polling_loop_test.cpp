@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <vector>
 
+#include "errors/error_kinds.hpp"
 #include "fake_outputs.hpp"
 #include "platform/interrupt.hpp"
 #include "pointer_herald/announcer.hpp"
@@ -60,6 +62,37 @@ TEST_F(PollingLoop, SpeaksEachNewPositionOnceAndStopsAtCtrlC) {
                                 "reader.is_active", "reader.speak -1280, 35 (interrupt)"}));
     // Each reading waits its 0.05 seconds first.
     EXPECT_GE(elapsed, std::chrono::milliseconds(6 * 50));
+}
+
+// The loop is paced by its wait alone: every cycle, the first included, asks
+// for 0.05 seconds before it reads the pointer, whether or not the reading
+// brings a new position.
+TEST(PollingLoopPace, EachCycleWaitsAFiftiethOfASecondThenReads) {
+    journal().clear();
+    test_support::Script reader = test_support::named("reader");
+    vox_relay::outputs::Auto speech({test_support::scripted_class(reader)});
+    const std::vector<Reading> readings = {PointerPosition{0, 0}, PointerPosition{10, 20},
+                                           PointerPosition{10, 20}, PointerPosition{10, 21}};
+    std::size_t taken = 0;
+    const auto read = [&]() -> Reading {
+        journal().push_back("read");
+        return readings.at(taken++);
+    };
+    // Ctrl+C in the wait after the last reading.
+    const auto wait = [&](std::chrono::nanoseconds duration) {
+        std::ostringstream entry;
+        entry << "wait " << std::chrono::duration<double>(duration).count() << " s";
+        journal().push_back(entry.str());
+        if (taken == readings.size()) throw errors::Interrupted{};
+    };
+    testing::internal::CaptureStdout();
+    const int status = pointer_herald::run_polling_loop(speech, read, wait);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Terminating.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(journal(), (Lines{"wait 0.05 s", "read", "wait 0.05 s", "read", "reader.is_active",
+                                "reader.speak 10, 20 (interrupt)", "wait 0.05 s", "read",
+                                "wait 0.05 s", "read", "reader.is_active",
+                                "reader.speak 10, 21 (interrupt)", "wait 0.05 s"}));
 }
 
 TEST_F(PollingLoop, CtrlCDuringAnActivityTestIsNotAbsorbed) {

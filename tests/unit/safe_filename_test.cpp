@@ -33,6 +33,17 @@ TEST(SafeFilename, KeepsLettersNumbersAndSafeCharactersDropsTheRest) {
         {"x\xC2\xB2 \xC2\xBD \xE2\x85\xAB \xD9\xA3", "x\xC2\xB2 \xC2\xBD \xE2\x85\xAB \xD9\xA3"},
         // Beyond the BMP: a mathematical bold A (Lu) stays, a folder symbol (So) goes.
         {"\xF0\x9D\x90\x80\xF0\x9F\x93\x81", "\xF0\x9D\x90\x80"},
+        // Modifier letters (Lm: the prolonged sound mark of katakana "data")
+        // and titlecase letters (Lt: U+01C5) are letters as well.
+        {"\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF \xC7\x85",
+         "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF \xC7\x85"},
+        // Only ASCII characters can be safe characters: a dagger (U+2020) and
+        // a right-to-left override (U+202E), whose low bytes are a space and
+        // a full stop, are dropped.
+        {"report\xE2\x80\xA0"
+         "a\xE2\x80\xAE"
+         "txt.exe",
+         "reportatxt.exe"},
         // A no-break space and an en dash are neither letters nor safe characters.
         {"a\xC2\xA0"
          "b\xE2\x80\x93"

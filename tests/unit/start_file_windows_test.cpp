@@ -76,14 +76,20 @@ class StartFileOnWindows : public ::testing::Test {
         return path;
     }
 
+    // The arguments the recorder was started with; how it was asked to show
+    // its window goes to `shown_`.
     std::vector<std::string> recorded() {
         EXPECT_TRUE(eventually([&] { return fs::exists(log_); })) << "the recorder was not started";
         auto lines = test_support::read_lines(log_);
         fs::remove(log_);
+        if (lines.empty()) return lines;
+        shown_ = lines.front();
+        lines.erase(lines.begin());
         return lines;
     }
 
     fs::path work_, log_, release_;
+    std::string shown_;
 };
 
 TEST_F(StartFileOnWindows, OpensTheFileWithItsApplicationAndReturnsOnceStarted) {
@@ -91,6 +97,8 @@ TEST_F(StartFileOnWindows, OpensTheFileWithItsApplicationAndReturnsOnceStarted) 
     hostkit::paths::start_file(path);
     // start_file has returned; the recorder is still waiting for its release.
     EXPECT_EQ(recorded(), std::vector<std::string>{path});
+    // Its window shown normally, as a double-click in the file manager opens it.
+    EXPECT_EQ(shown_, "show " + std::to_string(SW_SHOWNORMAL));
 }
 
 TEST_F(StartFileOnWindows, NamesInAnyScriptWithSpacesAndSemicolonsArriveWhole) {

@@ -76,6 +76,23 @@ inline void unset_environment(const std::string& name) {
 #endif
 }
 
+// Makes `folder` (created when missing) the current folder for the life of
+// the object.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : saved_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(saved_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  private:
+    std::filesystem::path saved_;
+};
+
 inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);

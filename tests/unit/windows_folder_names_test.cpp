@@ -130,31 +130,53 @@ std::string output_of(const std::wstring& program) {
     return output;
 }
 
+// Runs the probe from `app`, the folder "app" in the folder `name` of the
+// test's folder "program_folders", with the client library and without it.
+void expect_probe_finds_its_files(const std::wstring& app, const std::string& name) {
+    make_folder(make_folder(app, L"vox_relay"), L"lib");
+    copy_file(wide_program_folder() + L"\\program_folder_probe.exe",
+              app + L"\\program_folder_probe.exe");
+    copy_file(wide_program_folder() + kFakeLibrary, app + kFakeLibrary);
+
+    const std::string app_text = test_support::in_program_folder({"program_folders", name, "app"});
+    const std::string library_text = app_text + "\\vox_relay\\lib\\nvdaControllerClient64.dll";
+    EXPECT_EQ(output_of(app + L"\\program_folder_probe.exe"),
+              "app_path " + app_text + "\n" +                     //
+                  "client_library_path " + library_text + "\n" +  //
+                  "datafile " + library_text + "\n" +             //
+                  "loaded " + library_text + "\n");
+
+    ASSERT_TRUE(::DeleteFileW((app + kFakeLibrary).c_str()));
+    const std::string without = output_of(app + L"\\program_folder_probe.exe");
+    EXPECT_NE(without.find("load_error cannot load library '" + library_text + "': "),
+              std::string::npos)
+        << without;
+}
+
 TEST(FolderNames, ProgramFolderAndClientLibraryInAnyScript) {
     const std::wstring root = fresh_folder(L"program_folders");
     for (const auto& name : folder_names()) {
         SCOPED_TRACE(name.utf8);
-        const std::wstring app = make_folder(make_folder(root, name.utf16), L"app");
-        make_folder(make_folder(app, L"vox_relay"), L"lib");
-        copy_file(wide_program_folder() + L"\\program_folder_probe.exe",
-                  app + L"\\program_folder_probe.exe");
-        copy_file(wide_program_folder() + kFakeLibrary, app + kFakeLibrary);
-
-        const std::string app_text =
-            test_support::in_program_folder({"program_folders", name.utf8, "app"});
-        const std::string library_text = app_text + "\\vox_relay\\lib\\nvdaControllerClient64.dll";
-        EXPECT_EQ(output_of(app + L"\\program_folder_probe.exe"),
-                  "app_path " + app_text + "\n" +                     //
-                      "client_library_path " + library_text + "\n" +  //
-                      "datafile " + library_text + "\n" +             //
-                      "loaded " + library_text + "\n");
-
-        ASSERT_TRUE(::DeleteFileW((app + kFakeLibrary).c_str()));
-        const std::string without = output_of(app + L"\\program_folder_probe.exe");
-        EXPECT_NE(without.find("load_error cannot load library '" + library_text + "': "),
-                  std::string::npos)
-            << without;
+        expect_probe_finds_its_files(make_folder(make_folder(root, name.utf16), L"app"), name.utf8);
     }
+    remove_folder(root);
+}
+
+// NTFS allows a lone surrogate in a name (U+D800 here, ED A0 80 in the
+// program's WTF-8 text); the probe reports its files in such a folder
+// byte for byte. Wine maps each name to UTF-8 for its Unix file name and
+// refuses one that has none, so there the test is skipped.
+TEST(FolderNames, ProgramFolderWithALoneSurrogate) {
+    const std::wstring root = fresh_folder(L"program_folders");
+    const std::wstring folder = root + L"\\a\xD800z";
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        remove_folder(root);
+        GTEST_SKIP() << "this system cannot make a folder whose name holds a lone surrogate "
+                        "(error "
+                     << error << ")";
+    }
+    expect_probe_finds_its_files(make_folder(folder, L"app"), "a\xED\xA0\x80z");
     remove_folder(root);
 }
 

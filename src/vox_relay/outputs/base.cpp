@@ -1,7 +1,5 @@
 #include "vox_relay/outputs/base.hpp"
 
-#include <cstring>
-
 #include "platform/os_name.hpp"
 #include "vox_relay/load_library.hpp"
 
@@ -27,8 +25,10 @@ bool is_true(const OptionValue& value) {
 
 }  // namespace
 
-Output::Output(const Settings& settings)
-    : is_32bit_(std::strcmp(platform::process_architecture(), "32bit") == 0) {
+Output::Output(const Settings& settings) : Output(settings, platform::process_architecture()) {}
+
+Output::Output(const Settings& settings, std::string_view architecture)
+    : is_32bit_(architecture == "32bit") {
     if (is_set(settings.lib32) && is_32bit_) {
         lib_ = load_library(*settings.lib32, settings.cdll);
     } else if (is_set(settings.lib64)) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -70,6 +71,10 @@ class Output {
     // chosen by `settings` and attaches its argument types. Library-load
     // errors pass through unchanged.
     explicit Output(const Settings& settings);
+    // The same construction as a process whose architecture text (the width
+    // of a pointer, "32bit" or "64bit") is `architecture` makes it; the one
+    // above passes the running process's own.
+    Output(const Settings& settings, std::string_view architecture);
     // For outputs that load nothing through the base (Auto, the Linux back-ends).
     struct LoadsNothing {};
     explicit Output(LoadsNothing) {}

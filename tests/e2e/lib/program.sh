@@ -24,6 +24,15 @@
 #                           monotonic clock with an absolute deadline, which
 #                           nothing before the loop uses. Fails if it ends
 #                           first or its system call cannot be read.
+#   wait_for_cycles PID SECONDS
+#                           waits at most SECONDS until process PID (a native
+#                           Linux program in its polling loop) has gone through
+#                           whole cycles since the call: its main thread has
+#                           blocked at least 10 more times (its voluntary
+#                           context switches: each cycle blocks in its wait and
+#                           in the pointer's reading) and sits in the polling
+#                           wait again. A reading begun after the call has then
+#                           been taken.
 #   wait_until_blocked_elsewhere PID SECONDS
 #                           waits at most SECONDS until the main thread of PID
 #                           is blocked in a system call other than the polling
@@ -116,6 +125,27 @@ wait_until_polling() {
         call=$(main_thread_syscall "$pid")
         is_polling_wait "$call" && return 0
         [ "$SECONDS" -lt "$deadline" ] || fail "the program did not reach its polling loop within $limit s (last system call: $call)"
+        sleep 0.02
+    done
+}
+
+# How many times the main thread of PID has blocked; nothing once it has gone.
+voluntary_switches() {
+    awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$1/task/$1/status" 2>/dev/null || true
+}
+
+wait_for_cycles() {
+    local pid=$1 limit=$2 deadline=$((SECONDS + $2)) start now
+    require_syscall_view "$pid"
+    start=$(voluntary_switches "$pid")
+    [ -n "$start" ] || fail "cannot read how often the program's main thread blocked"
+    while :; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended; stderr: $(cat "$work/err")"
+        now=$(voluntary_switches "$pid")
+        if [ "${now:-0}" -ge $((start + 10)) ] && is_polling_wait "$(main_thread_syscall "$pid")"; then
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the program did not go on polling within $limit s"
         sleep 0.02
     done
 }

@@ -1,16 +1,18 @@
 # shellcheck shell=bash
 # work is set by make_scratch_dir (scratch.sh).
 # shellcheck disable=SC2154
-# Shared by the end-to-end scripts that run the Windows build (source it after
-# scratch.sh).
+# The Wine prefixes of the tests that run the Windows build: the end-to-end
+# scripts, and cmake/run-under-wine.sh for each Windows test program (source
+# it after scratch.sh).
 #
 #   start_wine_prefix       makes $work/prefix a fresh Wine prefix, copied from
-#                           the template prefix the Wine test runner keeps (and
-#                           made here, under the same lock, when it does not
-#                           exist yet); exports WINEPREFIX, WINEDEBUG and
-#                           WINEDLLOVERRIDES and sets wine_cmd. One Wine server
-#                           serves the prefix for the whole script, stopped
-#                           when the script exits (see below).
+#                           the template prefix the tests share (made first
+#                           when it is not ready, see below); exports
+#                           WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES and sets
+#                           wine_cmd. One Wine server serves the prefix for
+#                           the whole script; it is stopped with every Wine
+#                           process of the prefix when the script exits, and
+#                           by the guard (on_kill) when the script is killed.
 #   windows_path PATH       the Windows spelling of a Unix path: under Wine,
 #                           drive Z: is the Unix root.
 #   register_com_servers SECONDS SERVER...
@@ -20,6 +22,14 @@
 #   stdout_text             the program's standard output without the carriage
 #                           returns of the console's text mode (in place of
 #                           program.sh's; source this file after it).
+#
+# The template prefix ($PH_WINE_TEMPLATE, by default one for each user under
+# TMPDIR) is made by wineboot once and then copied for each test. Tests side
+# by side take its lock in turn (a wait longer than the longest set-up, 240 s
+# for wineboot and 60 s for its server); the first to find it not ready makes it. It
+# is marked ready (.ready) only once wineboot has set it up and its Wine
+# server has ended with the registry saved: a failed attempt is reported and
+# leaves it unmarked, and the next test makes it anew.
 #
 # Sourcing it sets PROGRAM_EXIT_POLL (wait_for_exit, program.sh) to 0.1:
 # under Wine the program is looked at less often while it stops.
@@ -32,18 +42,13 @@ start_wine_prefix() {
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     local template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
     {
-        flock -w 240 9 || fail "timed out waiting for the Wine template prefix lock"
-        if [ ! -f "$template/.ready" ]; then
-            rm -rf "$template"
-            WINEPREFIX="$template" timeout 240 wineboot -i >/dev/null 2>&1 ||
-                fail "wineboot could not initialise $template"
-            WINEPREFIX="$template" timeout 60 wineserver -w
-            touch "$template/.ready"
-        fi
+        flock -w 330 9 || fail "timed out waiting for the Wine template prefix lock $template.lock"
+        [ -f "$template/.ready" ] || make_wine_template "$template"
     } 9>"$template.lock"
     mkdir "$work/prefix"
     on_exit stop_wine_prefix
-    cp -a "$template/." "$work/prefix/"
+    on_kill stop_wine_prefix
+    cp -a "$template/." "$work/prefix/" || fail "cannot copy the Wine template prefix $template"
     rm -f "$work/prefix/.ready"
     export WINEPREFIX="$work/prefix"
     # Debian's wineserver wrapper starts the server with -p0: it begins to shut
@@ -54,9 +59,41 @@ start_wine_prefix() {
     wineserver -p || fail "cannot start the Wine server of $WINEPREFIX"
 }
 
-stop_wine_prefix() {
-    WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
+# Makes the template prefix $1 anew and marks it ready, or fails with what
+# went wrong and leaves it unmarked. Run under its lock (start_wine_prefix).
+make_wine_template() {
+    local template=$1 log="$1.log" status=0
+    rm -rf "$template"
+    WINEPREFIX="$template" timeout 240 wineboot -i >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        # Its processes would hold the lock.
+        end_wine_server "$template"
+        echo "wineboot -i ended with status $status$([ "$status" -eq 124 ] && echo " (240 s passed)");" \
+            "the last lines it wrote:" >&2
+        tail -n 20 "$log" >&2
+        rm -f "$log"
+        fail "wineboot could not make the Wine template prefix $template"
+    fi
+    rm -f "$log"
+    # The server saves the registry as it ends.
+    if ! WINEPREFIX="$template" timeout 60 wineserver -w; then
+        end_wine_server "$template"
+        fail "the Wine server of the template prefix $template did not end within 60 s"
+    fi
+    if [ ! -f "$template/system.reg" ] || [ ! -f "$template/user.reg" ]; then
+        fail "wineboot left the Wine template prefix $template without its registry"
+    fi
+    touch "$template/.ready"
 }
+
+# Ends every Wine process of the prefix $1 and its Wine server, and waits
+# for the server to end.
+end_wine_server() {
+    WINEPREFIX="$1" timeout 20 wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$1" timeout 20 wineserver -w >/dev/null 2>&1 || true
+}
+
+stop_wine_prefix() { end_wine_server "$work/prefix"; }
 
 windows_path() {
     local path=$1

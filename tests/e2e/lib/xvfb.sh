@@ -2,19 +2,27 @@
 # Shared by the end-to-end scripts (source it after scratch.sh): a private X
 # server.
 #
-#   start_xvfb          starts Xvfb on a display it picks and exports DISPLAY;
+#   start_xvfb [SCREENS]
+#                       starts Xvfb on a display it picks and exports DISPLAY;
 #                       it is stopped when the sourcing script exits (on_exit).
+#                       SCREENS (default 1) X screens of 1920x1080 each, each
+#                       with a root window of its own (no Xinerama); DISPLAY
+#                       names the display, whose default screen is screen 0.
 #   stop_xvfb           stops it now.
-#   move_pointer X Y    moves the real X pointer.
+#   move_pointer X Y [SCREEN]
+#                       moves the real X pointer, on screen SCREEN (default 0).
 
 start_xvfb() {
     # The server picks a free display itself and writes its number to fd 3
     # (-displayfd), so that scripts started side by side never share one.
-    local display_file display=""
+    local display_file display="" screens=() screen
+    for ((screen = 0; screen < ${1:-1}; screen++)); do
+        screens+=(-screen "$screen" 1920x1080x24)
+    done
     display_file=$(mktemp "${TMPDIR:-/tmp}/xvfb-display-XXXXXX")
     # -noreset: without it the pointer jumps back to the centre whenever
     # the last client disconnects.
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
+    Xvfb -displayfd 3 -noreset -nolisten tcp "${screens[@]}" \
         3>"$display_file" >/dev/null 2>&1 &
     XVFB_PID=$!
     on_exit stop_xvfb
@@ -38,5 +46,6 @@ stop_xvfb() {
 }
 
 move_pointer() {
-    xdotool mousemove "$1" "$2" || fail "xdotool could not move the pointer to $1, $2"
+    xdotool mousemove --screen "${3:-0}" "$1" "$2" ||
+        fail "xdotool could not move the pointer to $1, $2 on screen ${3:-0}"
 }
