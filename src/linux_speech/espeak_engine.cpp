@@ -16,6 +16,8 @@ std::shared_ptr<EspeakEngine> load_engine() {
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Initialize", functions->initialize);
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Synth", functions->synth);
     platform::bind_export(library, kEspeakLibraryFile, "espeak_Cancel", functions->cancel);
+    platform::bind_export(library, kEspeakLibraryFile, "espeak_Synchronize",
+                          functions->synchronize);
     return EspeakEngine::start(std::move(functions));
 }
 
@@ -27,6 +29,17 @@ std::shared_ptr<EspeakEngine> EspeakEngine::start(std::unique_ptr<Functions> fun
     // the default buffer length and data path.
     if (functions->initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, 0) < 0)
         throw errors::RuntimeError("eSpeak NG could not be initialised");
+    // eSpeak NG opens the sound device when it plays its first sound. A
+    // cancel that comes before that, once the synthesis of the first text has
+    // begun, opens the device as well but leaves eSpeak NG believing it is
+    // closed: each later text then fails to open it again ("File exists") and
+    // nothing is heard for the rest of the run. An empty text, spoken to its
+    // end here, plays a few milliseconds of silence and opens the device the
+    // ordinary way before any text can be cancelled.
+    const espeak_ERROR opened =
+        functions->synth("", 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    if (opened != EE_OK || functions->synchronize() != EE_OK)
+        throw errors::RuntimeError("eSpeak NG could not open its sound output");
     return std::make_shared<EspeakEngine>(std::move(functions));
 }
 

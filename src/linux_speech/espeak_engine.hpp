@@ -24,9 +24,10 @@ class EspeakEngine {
     void cancel();
 
     struct Functions;
-    // Initialises eSpeak NG through `functions` for asynchronous playback and
+    // Initialises eSpeak NG through `functions` for asynchronous playback,
+    // has it open its sound output (an empty text, spoken to its end) and
     // makes the engine over them. Throws errors::RuntimeError when eSpeak NG
-    // cannot be initialised.
+    // cannot be initialised or refuses that text.
     static std::shared_ptr<EspeakEngine> start(std::unique_ptr<Functions> functions);
     // Over functions already initialised, or stand-ins.
     explicit EspeakEngine(std::unique_ptr<Functions> functions);

@@ -13,6 +13,7 @@ struct EspeakEngine::Functions {
     decltype(&::espeak_Initialize) initialize = nullptr;
     decltype(&::espeak_Synth) synth = nullptr;
     decltype(&::espeak_Cancel) cancel = nullptr;
+    decltype(&::espeak_Synchronize) synchronize = nullptr;
 };
 
 }  // namespace linux_speech

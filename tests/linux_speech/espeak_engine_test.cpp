@@ -1,5 +1,6 @@
 // The eSpeak NG engine over stand-in library functions: it asks eSpeak NG
-// for asynchronous playback; what reaches espeak_Synth is the whole text as
+// for asynchronous playback and has it open its sound output before any
+// text can be cancelled; what reaches espeak_Synth is the whole text as
 // plain valid UTF-8, its size counting the terminator; and the eSpeak
 // back-end over such an engine: an interrupting text cuts off the one being
 // spoken before it is handed over.
@@ -45,10 +46,19 @@ int fake_initialize(espeak_AUDIO_OUTPUT output, int buffer_length, const char* p
     return initialize_result;
 }
 
+// How many synth calls had been made at each espeak_Synchronize.
+std::vector<std::size_t> synchronize_calls;
+
+espeak_ERROR fake_synchronize() {
+    synchronize_calls.push_back(synth_calls.size());
+    return EE_OK;
+}
+
 std::unique_ptr<linux_speech::EspeakEngine::Functions> functions_to_start() {
     auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
     functions->initialize = fake_initialize;
     functions->synth = fake_synth;
+    functions->synchronize = fake_synchronize;
     return functions;
 }
 
@@ -67,6 +77,26 @@ TEST(EspeakEngine, StartsEspeakForAsynchronousPlayback) {
     EXPECT_EQ(initialize_calls[0].buffer_length, 0);
     EXPECT_EQ(initialize_calls[0].path, nullptr);
     EXPECT_EQ(initialize_calls[0].options, 0);
+}
+
+// eSpeak NG opens its sound device at the first sound it plays; a cancel
+// before that leaves it unable to play anything after. So the engine has it
+// play an empty text (silence) and waits until that has been played
+// (espeak_Synchronize) before it can be asked to cancel.
+TEST(EspeakEngine, StartingPlaysAnEmptyTextToItsEnd) {
+    synth_calls.clear();
+    synchronize_calls.clear();
+    synth_result = EE_OK;
+    const auto engine = linux_speech::EspeakEngine::start(functions_to_start());
+    ASSERT_EQ(synth_calls.size(), 1u);
+    EXPECT_EQ(synth_calls[0].text, "");
+    EXPECT_EQ(synth_calls[0].size, 1u);
+    EXPECT_EQ(synth_calls[0].flags, static_cast<unsigned int>(espeakCHARS_UTF8));
+    EXPECT_EQ(synchronize_calls, std::vector<std::size_t>{1u});
+
+    synth_result = EE_BUFFER_FULL;
+    EXPECT_THROW(linux_speech::EspeakEngine::start(functions_to_start()), errors::RuntimeError);
+    synth_result = EE_OK;
 }
 
 // espeak_Initialize answers EE_INTERNAL_ERROR (-1) when it fails.
