@@ -41,13 +41,15 @@ start_wine_prefix() {
     wine_cmd=$(command -v wine64 || command -v wine) || fail "Wine is not installed"
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     local template="${PH_WINE_TEMPLATE:-${TMPDIR:-/tmp}/pointer_herald-wine-template-$(id -u)}"
+    # Registered before the wait for the template, which may be long: a test
+    # killed while it waits leaves no scratch folder either.
+    on_exit stop_wine_prefix
+    on_kill stop_wine_prefix
     {
         flock -w 330 9 || fail "timed out waiting for the Wine template prefix lock $template.lock"
         [ -f "$template/.ready" ] || make_wine_template "$template"
     } 9>"$template.lock"
     mkdir "$work/prefix"
-    on_exit stop_wine_prefix
-    on_kill stop_wine_prefix
     cp -a "$template/." "$work/prefix/" || fail "cannot copy the Wine template prefix $template"
     rm -f "$work/prefix/.ready"
     export WINEPREFIX="$work/prefix"
