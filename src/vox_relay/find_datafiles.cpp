@@ -1,10 +1,9 @@
 #include "vox_relay/find_datafiles.hpp"
 
-#include <algorithm>
-
 #include "hostkit/paths.hpp"
 #include "platform/os_name.hpp"
 #include "platform/utf8_path.hpp"
+#include "unicode/ascii_case.hpp"
 #include "vox_relay/initialise.hpp"
 
 namespace vox_relay {
@@ -22,11 +21,9 @@ DataFiles find_datafiles() {
 
 bool is_dll_name(std::string_view name) {
     constexpr std::string_view kExtension = ".dll";
-    if (name.size() < kExtension.size()) return false;
-    const std::string_view end = name.substr(name.size() - kExtension.size());
-    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
+    return name.size() >= kExtension.size() &&
+           unicode::equal_ignoring_ascii_case(name.substr(name.size() - kExtension.size()),
+                                              kExtension);
 }
 
 std::vector<std::string> dll_files_in(const std::filesystem::path& folder) {

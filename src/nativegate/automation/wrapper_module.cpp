@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <memory>
 
+#include "unicode/ascii_case.hpp"
+
 namespace nativegate::automation {
 namespace {
 
-char lower(char c) noexcept {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using unicode::ascii_lower;
 
 // Orders a lower-case key against a name in any case.
 bool key_before(std::string_view key, std::string_view name) noexcept {
     const std::size_t n = std::min(key.size(), name.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const char a = key[i], b = lower(name[i]);
+        const char a = key[i], b = ascii_lower(name[i]);
         if (a != b) return a < b;
     }
     return key.size() < name.size();
@@ -23,7 +23,7 @@ bool key_before(std::string_view key, std::string_view name) noexcept {
 bool name_before(std::string_view name, std::string_view key) noexcept {
     const std::size_t n = std::min(key.size(), name.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const char a = lower(name[i]), b = key[i];
+        const char a = ascii_lower(name[i]), b = key[i];
         if (a != b) return a < b;
     }
     return name.size() < key.size();
@@ -32,15 +32,12 @@ bool name_before(std::string_view name, std::string_view key) noexcept {
 }  // namespace
 
 bool same_name(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
+    return unicode::equal_ignoring_ascii_case(a, b);
 }
 
 std::string lower_case(std::string_view text) {
     std::string result(text);
-    for (char& c : result) c = lower(c);
+    for (char& c : result) c = ascii_lower(c);
     return result;
 }
 
