@@ -1,6 +1,6 @@
 // The eSpeak NG engine over stand-in library functions: it asks eSpeak NG
-// for asynchronous playback and has it open its sound output before any
-// text can be cancelled; what reaches espeak_Synth is the whole text as
+// for asynchronous playback and has it open its sound output before the
+// first text or cancel, and not before; what reaches espeak_Synth is the whole text as
 // plain valid UTF-8, its size counting the terminator; and the eSpeak
 // back-end over such an engine: an interrupting text cuts off the one being
 // spoken before it is handed over.
@@ -80,23 +80,51 @@ TEST(EspeakEngine, StartsEspeakForAsynchronousPlayback) {
 }
 
 // eSpeak NG opens its sound device at the first sound it plays; a cancel
-// before that leaves it unable to play anything after. So the engine has it
-// play an empty text (silence) and waits until that has been played
-// (espeak_Synchronize) before it can be asked to cancel.
-TEST(EspeakEngine, StartingPlaysAnEmptyTextToItsEnd) {
+// before that leaves it unable to play anything after. So before the first
+// text or cancel reaches it, and only then, the engine has it play an empty
+// text (silence) and waits until that has been played (espeak_Synchronize).
+// Starting touches no sound device: Speech Dispatcher may do all the
+// speaking, and a device whose opening blocks would hold start-up.
+TEST(EspeakEngine, TheFirstTextOrCancelPlaysAnEmptyTextToItsEndFirst) {
+    const struct {
+        const char* name;
+        bool cancel_first;
+    } cases[] = {{"a text first", false}, {"a cancel first", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        synth_calls.clear();
+        synchronize_calls.clear();
+        synth_result = EE_OK;
+        auto functions = functions_to_start();
+        functions->cancel = [] { return EE_OK; };
+        const auto engine = linux_speech::EspeakEngine::start(std::move(functions));
+        EXPECT_TRUE(synth_calls.empty());
+        EXPECT_TRUE(synchronize_calls.empty());
+        if (c.cancel_first) engine->cancel();
+        engine->synth("101, 200");
+        engine->cancel();
+        engine->synth("101, 201");
+        ASSERT_EQ(synth_calls.size(), 3u);
+        EXPECT_EQ(synth_calls[0].text, "");
+        EXPECT_EQ(synth_calls[0].size, 1u);
+        EXPECT_EQ(synth_calls[0].flags, static_cast<unsigned int>(espeakCHARS_UTF8));
+        EXPECT_EQ(synchronize_calls, std::vector<std::size_t>{1u});
+    }
+}
+
+// A sound output that cannot be opened fails the text, and the next text
+// tries again.
+TEST(EspeakEngine, ASoundOutputThatCannotBeOpenedFailsTheTextUntilItOpens) {
     synth_calls.clear();
     synchronize_calls.clear();
-    synth_result = EE_OK;
     const auto engine = linux_speech::EspeakEngine::start(functions_to_start());
-    ASSERT_EQ(synth_calls.size(), 1u);
-    EXPECT_EQ(synth_calls[0].text, "");
-    EXPECT_EQ(synth_calls[0].size, 1u);
-    EXPECT_EQ(synth_calls[0].flags, static_cast<unsigned int>(espeakCHARS_UTF8));
-    EXPECT_EQ(synchronize_calls, std::vector<std::size_t>{1u});
-
     synth_result = EE_BUFFER_FULL;
-    EXPECT_THROW(linux_speech::EspeakEngine::start(functions_to_start()), errors::RuntimeError);
+    EXPECT_THROW(engine->synth("101, 200"), errors::RuntimeError);
     synth_result = EE_OK;
+    engine->synth("101, 201");
+    ASSERT_EQ(synth_calls.size(), 3u);
+    EXPECT_EQ(synth_calls[1].text, "");
+    EXPECT_EQ(synth_calls[2].text, "101, 201");
 }
 
 // espeak_Initialize answers EE_INTERNAL_ERROR (-1) when it fails.
@@ -109,6 +137,7 @@ TEST(EspeakEngine, AFailedInitialisationIsARuntimeError) {
 linux_speech::EspeakEngine engine_over_fake() {
     auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
     functions->synth = fake_synth;
+    functions->synchronize = fake_synchronize;
     return linux_speech::EspeakEngine(std::move(functions));
 }
 
@@ -126,11 +155,12 @@ TEST(EspeakEngine, TheWholeTextReachesTheEngineAsPlainUtf8EachBadByteReplaced) {
         "a\xEF\xBF\xBD"
         "b\xEF\xBF\xBD\xEF\xBF\xBD"
         "c\xEF\xBF\xBD\xEF\xBF\xBD";
-    ASSERT_EQ(synth_calls.size(), 2u);
-    EXPECT_EQ(synth_calls[0].text, "101, 200");
-    EXPECT_EQ(synth_calls[0].size, 9u);
-    EXPECT_EQ(synth_calls[1].text, replaced);
-    EXPECT_EQ(synth_calls[1].size, replaced.size() + 1);
+    // The first call opens the sound output with an empty text.
+    ASSERT_EQ(synth_calls.size(), 3u);
+    EXPECT_EQ(synth_calls[1].text, "101, 200");
+    EXPECT_EQ(synth_calls[1].size, 9u);
+    EXPECT_EQ(synth_calls[2].text, replaced);
+    EXPECT_EQ(synth_calls[2].size, replaced.size() + 1);
     // The whole text, from its first character to its end (end position 0:
     // none), as plain UTF-8: no SSML, no phoneme mnemonics.
     for (const auto& call : synth_calls) {
@@ -142,8 +172,9 @@ TEST(EspeakEngine, TheWholeTextReachesTheEngineAsPlainUtf8EachBadByteReplaced) {
 
 TEST(EspeakEngine, ARefusedTextIsARuntimeError) {
     synth_calls.clear();
-    synth_result = EE_BUFFER_FULL;
     auto engine = engine_over_fake();
+    engine.synth("101, 200");
+    synth_result = EE_BUFFER_FULL;
     EXPECT_THROW(engine.synth("x"), errors::RuntimeError);
     synth_result = EE_OK;
 }
@@ -162,6 +193,11 @@ espeak_ERROR recording_cancel() {
     return EE_OK;
 }
 
+espeak_ERROR recording_synchronize() {
+    engine_calls.push_back("synchronize");
+    return EE_OK;
+}
+
 class ESpeakOverRecorder : public vox_relay::outputs::ESpeak {
   public:
     ESpeakOverRecorder() : ESpeak(recording_engine()) {}
@@ -171,6 +207,7 @@ class ESpeakOverRecorder : public vox_relay::outputs::ESpeak {
         auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
         functions->synth = recording_synth;
         functions->cancel = recording_cancel;
+        functions->synchronize = recording_synchronize;
         return std::make_shared<linux_speech::EspeakEngine>(std::move(functions));
     }
 };
@@ -182,8 +219,8 @@ TEST(EspeakBackend, SpeakCancelsBeforeItSynthesisesOnlyWhenInterrupting) {
         bool interrupt;
         std::vector<std::string> calls;
     } cases[] = {
-        {true, {"synth 101, 200", "cancel", "synth 101, 201"}},
-        {false, {"synth 101, 200", "synth 101, 201"}},
+        {true, {"synth ", "synchronize", "synth 101, 200", "cancel", "synth 101, 201"}},
+        {false, {"synth ", "synchronize", "synth 101, 200", "synth 101, 201"}},
     };
     for (const auto& c : cases) {
         engine_calls.clear();

@@ -112,7 +112,8 @@ namespace {
 
 // A Ctrl+C that arrives while a Linux back-end loads its library is taken by
 // that back-end like any other failure of the load: it prints its line and
-// stays inactive, and the interrupt is spent.
+// stays inactive. Start-up was interrupted all the same: its next check
+// raises the interrupt.
 TEST(LinuxBackends, CtrlCDuringTheLibraryLoadIsAbsorbed) {
     platform::install_interrupt_handler();
     const struct {
@@ -130,7 +131,7 @@ TEST(LinuxBackends, CtrlCDuringTheLibraryLoadIsAbsorbed) {
         const auto output = c.construct();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
         EXPECT_FALSE(output->is_active());
-        EXPECT_NO_THROW(platform::raise_if_interrupted());
+        EXPECT_THROW(platform::raise_if_interrupted(), errors::Interrupted);
     }
 }
 

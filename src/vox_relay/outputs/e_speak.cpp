@@ -19,13 +19,23 @@ const Settings& ESpeak::class_settings() {
 }
 
 ESpeak::ESpeak() : Output(LoadsNothing{}) {
-    try {
-        ec_ = linux_speech::EspeakEngine::load();
-        platform::raise_if_interrupted();
-    } catch (...) {
+    const auto not_found = [this] {
         ec_.reset();
         std::cout << "Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng."
                   << std::endl;
+    };
+    try {
+        ec_ = linux_speech::EspeakEngine::load();
+        platform::raise_if_interrupted();
+    } catch (const linux_speech::EspeakNotStarted& late) {
+        // The library is there; eSpeak NG is held up in its start.
+        std::cout << late.what() << std::endl;
+    } catch (const errors::Interrupted&) {
+        not_found();
+        // Start-up was interrupted all the same: its next check ends it.
+        platform::keep_interrupt_pending();
+    } catch (...) {
+        not_found();
     }
 }
 

@@ -41,14 +41,22 @@ const std::vector<CallbackType>& SpeechDispatcher::event_types() {
 }
 
 SpeechDispatcher::SpeechDispatcher() : Output(LoadsNothing{}) {
+    const auto not_found = [] {
+        std::cout << "Cannot find Speech Dispatcher. Please install libspeechd2 or "
+                     "speech-dispatcher-libs."
+                  << std::endl;
+    };
     const linux_speech::SpeechdLibrary* library = nullptr;
     try {
         library = &bind_library();
         platform::raise_if_interrupted();
+    } catch (const errors::Interrupted&) {
+        not_found();
+        // Start-up was interrupted all the same: its next check ends it.
+        platform::keep_interrupt_pending();
+        return;
     } catch (...) {
-        std::cout << "Cannot find Speech Dispatcher. Please install libspeechd2 or "
-                     "speech-dispatcher-libs."
-                  << std::endl;
+        not_found();
         return;
     }
     try {
