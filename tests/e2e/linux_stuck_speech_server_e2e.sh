@@ -13,10 +13,11 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib/linux_e2e.sh
 source "$here/lib/linux_e2e.sh"
+# shellcheck source=lib/silent_server.sh
+source "$here/lib/silent_server.sh"
 [ $# -eq 2 ] || usage "<pointer_herald> <silent_server>"
 use_program "$1"
-silent_server=$(realpath "$2")
-[ -x "$silent_server" ] || fail "no silent_server at $silent_server"
+use_silent_server "$2"
 
 # The announcer gives a connection this long (its own constant) before the
 # server counts as one that cannot be reached.
@@ -37,36 +38,6 @@ case_name=
 make_scratch_dir pointer_herald-stuck-speechd-e2e
 start_xvfb
 espeak_capture_setup "$work/espeak"
-
-# Starts a silent server on the socket $1, logging each connection it takes
-# to $1.log, waits until it listens and stops it when the script ends.
-start_silent_server() {
-    local socket=$1 pid deadline=$((SECONDS + 30))
-    mkdir -p "$(dirname "$socket")"
-    "$silent_server" -l "$socket.log" "$socket" >"$socket.out" 2>&1 &
-    pid=$!
-    on_exit stop_silent_server "$pid"
-    until grep -qx listening "$socket.out"; do
-        kill -0 "$pid" 2>/dev/null || fail "silent_server did not start: $(cat "$socket.out")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "silent_server did not listen within 30 s"
-        sleep 0.05
-    done
-}
-
-stop_silent_server() {
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-
-# Waits until the silent server on $1 has taken a connection.
-wait_for_accepted() {
-    local deadline=$((SECONDS + SPEAK_TIMEOUT))
-    until grep -qx "accepted $1" "$1.log" 2>/dev/null; do
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended first; stderr: $(cat "$work/err")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "no connection reached the silent server on $1"
-        sleep 0.05
-    done
-}
 
 # The program with eSpeak NG's audio captured, the pointer resting where the
 # program starts counting from (0, 0), so that nothing is said until it moves.
@@ -107,7 +78,7 @@ echo "ok: past a stuck server eSpeak NG speaks ($(capture_seconds) s of audio), 
 # connection, so the wait has begun and has most of its time to run.
 launch_case "Ctrl+C during start-up"
 : >"$stuck_socket.log"
-wait_for_accepted "$stuck_socket"
+wait_for_accepted "$stuck_socket" "$SPEAK_TIMEOUT"
 send_interrupt "$program_pid" "$EXIT_TIMEOUT"
 expect_exit_status 1
 grep -q '^pointer_herald: .*Ctrl+C' "$work/err" ||
@@ -169,7 +140,7 @@ wait_for_spoken 1 "$SPEAK_TIMEOUT" || fail "Speech Dispatcher was given nothing:
 kill_speechd
 start_silent_server "$SPEECHD_SOCKET"
 move_pointer 101 211
-wait_for_accepted "$SPEECHD_SOCKET"
+wait_for_accepted "$SPEECHD_SOCKET" "$SPEAK_TIMEOUT"
 expect_exit_status 1
 grep -Fxq "pointer_herald: SSIPCommunicationError: $NO_ANSWER" "$work/err" ||
     fail "no report of the stuck server on standard error: '$(cat "$work/err")'"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Linux back-ends as whole processes: eSpeak NG's audio (captured by
-# ALSA's file plugin), a connection that fails, and each client library
-# hidden from the program in a private mount namespace.
+# ALSA's file plugin), a connection that fails, each client library hidden
+# from the program in a private mount namespace, and both found by their
+# versioned names alone.
 #   process_test.sh SPEECH_DRIVER WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,6 +57,14 @@ run_hiding() {  # "LIBRARY..." DRIVER-ARGS...
     [ "$(id -u)" -eq 0 ] || namespace=(unshare -r -m --propagation private)
     espeak_capture_env "${namespace[@]}" \
         bash -c "$mounts exec \"\$@\"" driver "$driver" "$@"
+}
+
+# Runs the driver where the loader knows the libraries by their versioned
+# names alone, as the runtime packages give them (versioned_names_only.sh).
+run_versioned_names_only() {  # DRIVER-ARGS...
+    rm -rf "$work/layers"
+    mkdir "$work/layers"
+    espeak_capture_env "$here/versioned_names_only.sh" "$work/layers" "$driver" "$@"
 }
 
 long_text="The quick brown fox jumps over the lazy dog, again and again, while the pointer \
@@ -127,5 +136,25 @@ check "without either library" \
     "Cannot find Speech Dispatcher. Please install libspeechd2 or speech-dispatcher-libs.
 Cannot find libespeak-ng.so.1. Please install libespeak-ng1 or espeak-ng.
 chosen: none" "$out"
+
+# Without the -dev packages' unversioned links both libraries still load:
+# no "Cannot find" line, eSpeak NG speaks while no server can be reached, and
+# Speech Dispatcher once its server runs.
+espeak_capture_reset
+out=$(SPEECHD_ADDRESS=unix_socket:$work/nobody.sock run_versioned_names_only --wait 2000 "101, 200")
+exited_cleanly "by versioned names, no server" $?
+check "by versioned names, no server: both libraries load" "" "$(grep "Cannot find" <<<"$out")"
+check "by versioned names, no server: the failed connection, then eSpeak NG" \
+    "1 chosen: Linux ESpeak 2" \
+    "$(sed -n 1p <<<"$out" | grep -c "$work/nobody.sock") $(sed -n 2p <<<"$out") $(wc -l <<<"$out")"
+check_true "by versioned names, eSpeak NG spoke ($(capture_rms) RMS)" capture_is_audible
+
+: >"$SPEECHD_SPOKEN"
+out=$(run_versioned_names_only "101, 200")
+exited_cleanly "by versioned names, with the server" $?
+check "by versioned names, Speech Dispatcher is chosen and eSpeak NG loads" \
+    "chosen: Linux Speech Dispatcher" "$out"
+wait_for_spoken 1
+check "by versioned names, Speech Dispatcher spoke" "101, 200" "$(spoken_texts)"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

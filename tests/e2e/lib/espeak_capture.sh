@@ -2,6 +2,10 @@
 # ALSA's default device a file, and sox to measure what was written.
 #
 #   espeak_capture_setup DIR  makes DIR/home and the capture file DIR/audio.raw
+#   alsa_file_home HOME FILE  makes HOME with an .asoundrc whose default
+#                             ALSA device writes to FILE (espeak_capture_setup
+#                             uses it; a FIFO there makes a device whose
+#                             opening blocks)
 #   espeak_capture_env CMD... runs CMD with that HOME and without the sound
 #                             server variables, so that pcaudiolib cannot
 #                             reach PulseAudio and falls back to ALSA
@@ -19,16 +23,20 @@
 espeak_capture_setup() {
     ESPEAK_CAPTURE_HOME=$1/home
     ESPEAK_CAPTURE_FILE=$1/audio.raw
-    mkdir -p "$ESPEAK_CAPTURE_HOME"
-    cat >"$ESPEAK_CAPTURE_HOME/.asoundrc" <<CONF
+    alsa_file_home "$ESPEAK_CAPTURE_HOME" "$ESPEAK_CAPTURE_FILE"
+    espeak_capture_reset
+}
+
+alsa_file_home() {
+    mkdir -p "$1"
+    cat >"$1/.asoundrc" <<CONF
 pcm.!default {
     type file
     slave.pcm "null"
-    file "$ESPEAK_CAPTURE_FILE"
+    file "$2"
     format "raw"
 }
 CONF
-    espeak_capture_reset
 }
 
 espeak_capture_env() {
