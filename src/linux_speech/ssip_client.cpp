@@ -10,6 +10,7 @@
 
 #include "linux_speech/server_probe.hpp"
 #include "linux_speech/speechd_events.hpp"
+#include "platform/interrupt.hpp"
 #include "unicode/utf_conversion.hpp"
 
 namespace linux_speech {
@@ -86,7 +87,7 @@ std::string given_up(const GivenUp& why, const Patience& patience) {
 
 SSIPClient::SSIPClient(const SpeechdLibrary& library, const std::string& client_name,
                        Patience patience)
-    : library_(library), client_name_(client_name), patience_(patience) {
+    : library_(library), client_name_(client_name), patience_(patience), watch_(patience.answer) {
     const auto slot = speechd_events::claim_slot();
     if (!slot) throw SSIPCommunicationError("too many connections to Speech Dispatcher are open");
     slot_ = *slot;
@@ -126,13 +127,25 @@ void SSIPClient::disconnect() {
 
 void SSIPClient::perform(const Request& request) {
     if (closed_) throw SSIPCommunicationError("the connection to Speech Dispatcher is closed");
-    if (connection_ != nullptr && request(*connection_) == nullptr) return;
+    if (connection_ != nullptr && !attempt(request)) return;
     // libspeechd tells a broken connection from a refused request only
     // through its private state. Either way the request failed, and a fresh
-    // connection is the one remedy worth trying.
+    // connection is the one remedy worth trying; unless Ctrl+C broke it.
     disconnect();
+    platform::raise_if_interrupted();
     connect();
-    if (const char* failure = request(*connection_)) throw SSIPCommunicationError(failure);
+    if (const auto failure = attempt(request)) {
+        platform::raise_if_interrupted();
+        throw SSIPCommunicationError(*failure);
+    }
+}
+
+std::optional<std::string> SSIPClient::attempt(const Request& request) {
+    const char* failure = nullptr;
+    const auto outcome = watch_.run(connection_->socket, [&] { failure = request(*connection_); });
+    if (failure == nullptr) return std::nullopt;
+    if (outcome == RequestWatch::Outcome::no_answer) return given_up(GivenUp{true}, patience_);
+    return failure;
 }
 
 void SSIPClient::speak(const std::string& text, SpeechCallback callback,

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "errors/error_kinds.hpp"
 #include "linux_speech/connection_attempt.hpp"
+#include "linux_speech/request_watch.hpp"
 #include "linux_speech/speech_client.hpp"
 #include "linux_speech/speechd_library.hpp"
 
@@ -43,14 +45,18 @@ class SSIPClient : public SpeechClient {
     SSIPClient(const SSIPClient&) = delete;
     SSIPClient& operator=(const SSIPClient&) = delete;
 
-    // When a request fails (the server was stopped or restarted, or a
-    // reconnection failed before), the client connects once more, the same
+    // A request that has no answer within `patience.answer` (a text, a
+    // cancel, the event settings) has failed: its connection is broken off
+    // (RequestWatch). When a request fails (the server was stopped,
+    // restarted or stopped answering, or a reconnection failed before), the
+    // client connects once more, the same
     // way and with the same patience, asks again for the events it asked for
     // before, and repeats the request there. Only when that fails too does
     // the request throw SSIPCommunicationError. The listeners of the
     // messages said on the connection that was given up never hear from
     // them again. The text reaches the server as valid UTF-8, each byte that
-    // is not part of well-formed UTF-8 as U+FFFD.
+    // is not part of well-formed UTF-8 as U+FFFD. Ctrl+C while a request or
+    // the reconnection waits throws errors::Interrupted.
     void speak(const std::string& text, SpeechCallback callback,
                const std::vector<CallbackType>& event_types) override;
     void cancel() override;
@@ -61,6 +67,9 @@ class SSIPClient : public SpeechClient {
     // A request answers null when it succeeded, else what went wrong.
     using Request = std::function<const char*(SPDConnection&)>;
     void perform(const Request& request);
+    // Makes the request on connection_ under the watch: what went wrong, or
+    // none.
+    std::optional<std::string> attempt(const Request& request);
     // Opens connection_ and asks it for the events in notified_.
     void connect();
     void disconnect();
@@ -70,6 +79,8 @@ class SSIPClient : public SpeechClient {
     const Patience patience_;
     SPDConnection* connection_ = nullptr;
     bool closed_ = false;
+    // Bounds each request by the patience for an answer.
+    RequestWatch watch_;
     // The slot of the event routing that connection_ reports to.
     std::size_t slot_ = 0;
     // Every event asked for so far, in the order first asked: each new

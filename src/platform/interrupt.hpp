@@ -19,6 +19,15 @@ void install_interrupt_handler();
 // clears the record of it.
 void raise_if_interrupted();
 
+// True when Ctrl+C arrived since the last raise; the record stays. For a
+// thread that watches on the main thread's behalf.
+bool interrupt_pending() noexcept;
+
+// Records Ctrl+C again, as though it had just arrived: for a caller that took
+// the interrupt error where it may not end the program, so that the next
+// check raises it. A further Ctrl+C then ends the process at once.
+void keep_interrupt_pending() noexcept;
+
 // Waits `duration`, or less when Ctrl+C arrives: then throws
 // errors::Interrupted. Also throws when Ctrl+C arrived before the call.
 void interruptible_wait(std::chrono::nanoseconds duration);

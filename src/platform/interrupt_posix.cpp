@@ -43,6 +43,10 @@ void raise_if_interrupted() {
     if (g_interrupted.exchange(false)) throw errors::Interrupted{};
 }
 
+bool interrupt_pending() noexcept { return g_interrupted.load(); }
+
+void keep_interrupt_pending() noexcept { g_interrupted.store(true); }
+
 timespec deadline_after(const timespec& start, std::chrono::nanoseconds duration) {
     timespec deadline = start;
     const auto total = start.tv_nsec + duration.count();

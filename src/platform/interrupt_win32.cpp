@@ -60,6 +60,14 @@ void raise_if_interrupted() {
     if (g_interrupted.exchange(false)) throw errors::Interrupted{};
 }
 
+bool interrupt_pending() noexcept { return g_interrupted.load(); }
+
+void keep_interrupt_pending() noexcept {
+    g_interrupted.store(true);
+    // A wait that begins later wakes at once, as for Ctrl+C itself.
+    if (g_interrupt_event != nullptr) ::SetEvent(g_interrupt_event);
+}
+
 void interruptible_wait(std::chrono::nanoseconds duration) {
     raise_if_interrupted();
     HANDLE timer = wait_timer();

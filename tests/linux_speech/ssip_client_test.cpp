@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,9 +18,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/error_kinds.hpp"
@@ -92,6 +96,10 @@ struct FakeServer {
     bool gone = false;
     // It takes the connection but fails each text and each cancel.
     bool refuses_requests = false;
+    // It no longer answers: each request waits until its socket is broken.
+    bool frozen = false;
+    // The connection's socket and the server's end of it.
+    int sockets[2] = {-1, -1};
 };
 
 struct FakeSpeechd {
@@ -109,6 +117,12 @@ struct FakeSpeechd {
     // Runs inside spd_say, once the message has its id and before the id is
     // returned.
     std::function<void(FakeServer&, int)> during_say;
+    // Servers opened from now on no longer answer after this many requests.
+    std::optional<int> new_servers_freeze_after;
+    // Runs when a request begins to wait on a server that does not answer.
+    std::function<void()> on_frozen;
+    // Requests each server has answered.
+    std::map<int, int> answered;
 
     void record(std::string line) {
         std::lock_guard lock(fake_lock());
@@ -166,18 +180,46 @@ SPDConnection* fake_open2(const char* client_name, const char* connection_name,
     auto& servers = fake().servers;
     servers.push_back(std::make_unique<FakeServer>());
     servers.back()->number = static_cast<int>(servers.size());
-    servers.back()->refuses_requests = fake().new_servers_refuse;
-    return &servers.back()->connection;
+    FakeServer& server = *servers.back();
+    server.refuses_requests = fake().new_servers_refuse;
+    server.connection.socket = -1;
+    if (fake().new_servers_freeze_after) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, server.sockets) != 0) std::abort();
+        server.connection.socket = server.sockets[0];
+    }
+    return &server.connection;
 }
 
 void fake_close(SPDConnection* connection) {
-    fake().record("close" + on(fake().server_of(connection)));
+    FakeServer& server = fake().server_of(connection);
+    fake().record("close" + on(server));
+    for (int& socket : server.sockets) {
+        if (socket >= 0) ::close(std::exchange(socket, -1));
+    }
+}
+
+// Whether the server answers this request; one that has answered as many
+// as it would freezes. Then libspeechd waits for an answer that comes only
+// if the connection ends: ten seconds at most, so that a client that would
+// wait for ever fails its test instead of hanging it.
+bool answers(FakeServer& server) {
+    {
+        std::lock_guard lock(fake_lock());
+        const auto limit = fake().new_servers_freeze_after;
+        if (limit && fake().answered[server.number]++ >= *limit) server.frozen = true;
+    }
+    if (!server.frozen) return true;
+    if (fake().on_frozen) fake().on_frozen();
+    pollfd ended{server.sockets[0], POLLRDHUP, 0};
+    if (::poll(&ended, 1, 10'000) == 0) fake().record("never broken off" + on(server));
+    return false;
 }
 
 int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) {
     FakeServer& server = fake().server_of(connection);
     fake().record(std::string("say") + on(server) + (priority == SPD_TEXT ? " text " : " other ") +
                   text);
+    if (!answers(server)) return -1;
     if (server.gone || server.refuses_requests) return -1;
     const int message_id = server.next_message++;
     if (fake().during_say) fake().during_say(server, message_id);
@@ -187,6 +229,7 @@ int fake_say(SPDConnection* connection, SPDPriority priority, const char* text) 
 int fake_cancel(SPDConnection* connection) {
     FakeServer& server = fake().server_of(connection);
     fake().record("cancel" + on(server));
+    if (!answers(server)) return -1;
     return server.gone || server.refuses_requests ? -1 : 0;
 }
 
@@ -673,6 +716,89 @@ TEST_F(SSIPClientOverSilentFake, CtrlCWhileConnectingEndsTheWaitAsTheInterrupt) 
     EXPECT_THROW(SSIPClient(library_, "", {10min, 10min}), errors::Interrupted);
     EXPECT_NO_THROW(platform::raise_if_interrupted());
     EXPECT_EQ(fake().journal_now(), Lines{kOpen});
+}
+
+// A server that stops answering holds libspeechd's request for ever; with no
+// answer in the patience for one, the request has failed: its connection is
+// broken off and the request is made once more on a fresh connection.
+class SSIPClientOverFrozenFake : public SSIPClientOverFake {
+  protected:
+    static constexpr linux_speech::Patience kAnswerIn{200ms, 10min};
+
+    // Expects `request` to end, not before the patience, with `reason`
+    // (none: it succeeds).
+    static void expect_after_patience(const std::function<void()>& request,
+                                      const std::optional<std::string>& reason) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            request();
+            EXPECT_FALSE(reason) << "no error";
+        } catch (const SSIPCommunicationError& error) {
+            EXPECT_EQ(error.what(), reason.value_or("no error"));
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, kAnswerIn.answer);
+    }
+};
+
+TEST_F(SSIPClientOverFrozenFake, ARequestWithoutAnswerIsMadeAgainOnAFreshConnection) {
+    const struct {
+        const char* name;
+        std::function<void(SSIPClient&)> request;
+        std::function<std::string(int)> seen_by;
+    } requests[] = {
+        {"speak",
+         [](SSIPClient& c) {
+             c.speak(
+                 "101, 201", [](CallbackType) {}, kBeginCancelEnd);
+         },
+         [](int n) { return "say #" + std::to_string(n) + " text 101, 201"; }},
+        {"cancel", [](SSIPClient& c) { c.cancel(); },
+         [](int n) { return "cancel #" + std::to_string(n); }},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        fake() = FakeSpeechd{};
+        // Each server answers one request, then no more.
+        fake().new_servers_freeze_after = 1;
+        SSIPClient client(library_, "", kAnswerIn);
+        Events heard;
+        speak(client, "101, 200", heard);
+        fake().journal.clear();
+        expect_after_patience([&] { r.request(client); }, std::nullopt);
+        EXPECT_EQ(
+            fake().journal,
+            joined({{r.seen_by(1), "close #1", kOpen}, asks_for_events_on(2), {r.seen_by(2)}}));
+    }
+}
+
+TEST_F(SSIPClientOverFrozenFake, WhenTheFreshConnectionDoesNotAnswerEitherTheRequestFails) {
+    fake().new_servers_freeze_after = 1;
+    SSIPClient client(library_, "", kAnswerIn);
+    client.cancel();
+    fake().new_servers_freeze_after = 0;
+    fake().journal.clear();
+    expect_after_patience([&] { client.cancel(); },
+                          "Speech Dispatcher did not answer within 0.2 seconds.");
+    EXPECT_EQ(fake().journal, (Lines{"cancel #1", "close #1", kOpen, "cancel #2"}));
+    // The next request starts over on a fresh connection.
+    fake().new_servers_freeze_after.reset();
+    fake().journal.clear();
+    EXPECT_NO_THROW(client.cancel());
+    EXPECT_EQ(fake().journal, (Lines{"cancel #2", "close #2", kOpen, "cancel #3"}));
+}
+
+// Ctrl+C while a request waits ends it as the interrupt error, however long
+// the patience, and nothing connects again.
+TEST_F(SSIPClientOverFrozenFake, CtrlCWhileARequestWaitsEndsItAsTheInterrupt) {
+    platform::install_interrupt_handler();
+    ASSERT_NO_THROW(platform::raise_if_interrupted());
+    fake().new_servers_freeze_after = 0;
+    // Sent once the request waits, on that thread.
+    fake().on_frozen = [] { ::kill(::getpid(), SIGINT); };
+    SSIPClient client(library_, "", {10min, 10min});
+    EXPECT_THROW(client.cancel(), errors::Interrupted);
+    EXPECT_NO_THROW(platform::raise_if_interrupted());
+    EXPECT_EQ(fake().journal, (Lines{kOpen, "cancel #1", "close #1"}));
 }
 
 // Whether a broken pipe ends the process is the program's decision.
