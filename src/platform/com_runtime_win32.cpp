@@ -204,31 +204,46 @@ Variant from_variant(const VARIANT& in) {
 
 namespace {
 
-// Collects the arguments of one Invoke, last first as DISPPARAMS wants
-// them, and frees them afterwards.
-class InvokeArguments {
+// VARIANTs, each initialised when the array is made and cleared when it
+// goes: a short list's inline, a longer one's on the heap.
+class VariantArray {
   public:
-    explicit InvokeArguments(std::span<const Argument> args) : count_(args.size()) {
-        VARIANT* slots =
-            count_ <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count_)).get();
-        for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots[i]);
-        for (std::size_t i = 0; i < count_; ++i) to_variant(args[i], slots[count_ - 1 - i]);
-        slots_ = slots;
+    explicit VariantArray(std::size_t count)
+        : count_(count),
+          slots_(count <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count)).get()) {
+        for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots_[i]);
     }
-    ~InvokeArguments() {
+    ~VariantArray() {
         for (std::size_t i = 0; i < count_; ++i) ::VariantClear(&slots_[i]);
     }
-    InvokeArguments(const InvokeArguments&) = delete;
-    InvokeArguments& operator=(const InvokeArguments&) = delete;
+    VariantArray(const VariantArray&) = delete;
+    VariantArray& operator=(const VariantArray&) = delete;
+    VARIANT& operator[](std::size_t i) { return slots_[i]; }
     VARIANT* data() { return slots_; }
-    UINT size() const { return static_cast<UINT>(count_); }
+    std::size_t size() const { return count_; }
 
   private:
     static constexpr std::size_t kInline = 4;
     std::size_t count_;
     VARIANT inline_[kInline];
     std::unique_ptr<VARIANT[]> heap_;
-    VARIANT* slots_ = nullptr;
+    VARIANT* slots_;
+};
+
+// The arguments of one Invoke, last first as DISPPARAMS wants them. The array
+// is whole before the first argument is converted, so when one cannot be,
+// the array clears those made before it.
+class InvokeArguments {
+  public:
+    explicit InvokeArguments(std::span<const Argument> args) : slots_(args.size()) {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            to_variant(args[i], slots_[args.size() - 1 - i]);
+    }
+    VARIANT* data() { return slots_.data(); }
+    UINT size() const { return static_cast<UINT>(slots_.size()); }
+
+  private:
+    VariantArray slots_;
 };
 
 [[noreturn]] void throw_invoke_error(HRESULT result, EXCEPINFO& info) {
