@@ -29,45 +29,37 @@ void throw_com_error(const std::string& what, HRESULT result) {
     throw errors::ComError(com_error_text(what, result), static_cast<long>(result));
 }
 
-// Straight between UTF-8 and a BSTR, with no string in between: every
-// text of every call crosses here (member names, the texts a reader speaks,
-// the servers' error texts). ASCII, the common case, is copied in one pass.
-// Anything else is a text, never a path the program opens, so it takes the
-// text conversion of the system's own converter rather than utf8_path's
-// WTF-8: malformed UTF-8 becomes U+FFFD, as MultiByteToWideChar makes it
-// without MB_ERR_INVALID_CHARS, and so does a lone surrogate on the way back,
-// as WideCharToMultiByte makes it.
+// Straight between UTF-8 and a BSTR: every text of every call crosses here
+// (member names, the texts a reader speaks, the servers' error texts). ASCII,
+// the common case, is copied in one pass. Anything else is a text, never a
+// path the program opens, so it takes the text conversion every other
+// back-end's text takes too (unicode/utf_conversion.hpp), not utf8_path's
+// WTF-8 nor the system's converter: each byte that is not part of
+// well-formed UTF-8 becomes one U+FFFD, and so does a lone surrogate on the
+// way back.
 std::string bstr_to_utf8(BSTR text) {
-    const int length = text == nullptr ? 0 : static_cast<int>(::SysStringLen(text));
-    std::string result(static_cast<std::size_t>(length), '\0');
-    for (int i = 0; i < length; ++i) {
-        if (text[i] >= 0x80) {
-            const int size =
-                ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-            result.assign(static_cast<std::size_t>(size), '\0');
-            ::WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
-            return result;
-        }
-        result[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
+    const std::size_t length = text == nullptr ? 0 : ::SysStringLen(text);
+    std::string result(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] >= 0x80)
+            return unicode::utf16_to_utf8(
+                std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+        result[i] = static_cast<char>(text[i]);
     }
     return result;
 }
 
 BSTR utf8_to_bstr(std::string_view text) {
-    const auto length = static_cast<UINT>(text.size());
-    BSTR result = ::SysAllocStringLen(nullptr, length);
+    BSTR result = ::SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
     if (result == nullptr) throw std::bad_alloc();
-    for (UINT i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             ::SysFreeString(result);
-            const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                                   static_cast<int>(length), nullptr, 0);
-            result = ::SysAllocStringLen(nullptr, static_cast<UINT>(size));
+            const std::u16string wide = unicode::utf8_to_utf16(text);
+            result = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
+                                         static_cast<UINT>(wide.size()));
             if (result == nullptr) throw std::bad_alloc();
-            if (size > 0)
-                ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(length), result,
-                                      size);
             return result;
         }
         result[i] = c;
@@ -212,31 +204,46 @@ Variant from_variant(const VARIANT& in) {
 
 namespace {
 
-// Collects the arguments of one Invoke, last first as DISPPARAMS wants
-// them, and frees them afterwards.
-class InvokeArguments {
+// VARIANTs, each initialised when the array is made and cleared when it
+// goes: a short list's inline, a longer one's on the heap.
+class VariantArray {
   public:
-    explicit InvokeArguments(std::span<const Argument> args) : count_(args.size()) {
-        VARIANT* slots =
-            count_ <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count_)).get();
-        for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots[i]);
-        for (std::size_t i = 0; i < count_; ++i) to_variant(args[i], slots[count_ - 1 - i]);
-        slots_ = slots;
+    explicit VariantArray(std::size_t count)
+        : count_(count),
+          slots_(count <= kInline ? inline_ : (heap_ = std::make_unique<VARIANT[]>(count)).get()) {
+        for (std::size_t i = 0; i < count_; ++i) ::VariantInit(&slots_[i]);
     }
-    ~InvokeArguments() {
+    ~VariantArray() {
         for (std::size_t i = 0; i < count_; ++i) ::VariantClear(&slots_[i]);
     }
-    InvokeArguments(const InvokeArguments&) = delete;
-    InvokeArguments& operator=(const InvokeArguments&) = delete;
+    VariantArray(const VariantArray&) = delete;
+    VariantArray& operator=(const VariantArray&) = delete;
+    VARIANT& operator[](std::size_t i) { return slots_[i]; }
     VARIANT* data() { return slots_; }
-    UINT size() const { return static_cast<UINT>(count_); }
+    std::size_t size() const { return count_; }
 
   private:
     static constexpr std::size_t kInline = 4;
     std::size_t count_;
     VARIANT inline_[kInline];
     std::unique_ptr<VARIANT[]> heap_;
-    VARIANT* slots_ = nullptr;
+    VARIANT* slots_;
+};
+
+// The arguments of one Invoke, last first as DISPPARAMS wants them. The array
+// is whole before the first argument is converted, so when one cannot be,
+// the array clears those made before it.
+class InvokeArguments {
+  public:
+    explicit InvokeArguments(std::span<const Argument> args) : slots_(args.size()) {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            to_variant(args[i], slots_[args.size() - 1 - i]);
+    }
+    VARIANT* data() { return slots_.data(); }
+    UINT size() const { return static_cast<UINT>(slots_.size()); }
+
+  private:
+    VariantArray slots_;
 };
 
 [[noreturn]] void throw_invoke_error(HRESULT result, EXCEPINFO& info) {

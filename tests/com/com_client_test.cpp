@@ -49,6 +49,28 @@ void write_file(const fs::path& file, const std::string& text) {
     out << text;
 }
 
+// The process's commit charge (Wine reports PrivateUsage as 0, PagefileUsage
+// holds it).
+SIZE_T commit_charge() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+// An object that belongs to no COM runtime, so the Win32 runtime cannot pass
+// it as an argument.
+class ForeignObject : public platform::com::Object {
+  public:
+    std::shared_ptr<platform::com::TypeInfo> type_info() override { return nullptr; }
+    platform::com::DispId id_of_name(const std::string&) override { return 0; }
+    platform::com::Variant invoke(platform::com::DispId, std::uint16_t,
+                                  std::span<const platform::com::Argument>) override {
+        return platform::com::Nothing{};
+    }
+    std::unique_ptr<platform::com::Enumerator> enumerator() override { return nullptr; }
+    const void* identity() const override { return this; }
+};
+
 class ComClientTest : public ::testing::Test {
   protected:
     ComClientTest() : temp_("client") {}
@@ -270,18 +292,40 @@ TEST_F(ComClientTest, NoTextOrVariantLeaksAcrossManyCalls) {
     auto automation = client();
     const Object fake = automation->create_with_wrappers("FakeAutomation.Server");
     const std::string text(4096, 'x');
-    // The commit charge (Wine reports PrivateUsage as 0, PagefileUsage holds it).
-    auto private_bytes = [] {
-        PROCESS_MEMORY_COUNTERS counters{};
-        ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-        return counters.PagefileUsage;
-    };
     for (int i = 0; i < 1000; ++i) fake.call("Echo", {text});  // warm every cache first
-    const SIZE_T before = private_bytes();
+    const SIZE_T before = commit_charge();
     // A BSTR leaked per call, in either direction, would be 8 KiB a call: 160 MiB.
     for (int i = 0; i < 20000; ++i) fake.call("Echo", {text});
-    const SIZE_T after = private_bytes();
+    const SIZE_T after = commit_charge();
     EXPECT_LT(after, before + 32 * 1024 * 1024) << before << " -> " << after;
+}
+
+// A call whose argument cannot be converted fails before it reaches the
+// server, and frees what the arguments before it had been made into: here
+// texts, each a BSTR of 2 MiB, in the few VARIANTs held inline and in the
+// array a longer argument list takes.
+TEST_F(ComClientTest, TheTextsBeforeAnArgumentThatCannotBeConvertedAreFreed) {
+    namespace com = platform::com;
+    const com::ObjectRef fake = com::system_runtime().connect_or_create("FakeAutomation.Server");
+    const com::DispId echo = fake->id_of_name("Echo");
+    const com::ObjectRef foreign = std::make_shared<ForeignObject>();
+    const std::string long_text(1024 * 1024, 'x');
+    const std::string_view text = long_text;
+    const std::vector<com::Argument> short_list = {text, &foreign};
+    const std::vector<com::Argument> long_list = {text, text, text, text, text, &foreign};
+    for (const auto& args : {short_list, long_list}) {
+        const auto failing_call = [&] {
+            EXPECT_THROW(fake->invoke(echo, com::kInvokeMethod, args), errors::TypeError);
+        };
+        for (int i = 0; i < 10; ++i) failing_call();  // warm every cache first
+        const SIZE_T before = commit_charge();
+        // Leaked, the texts would take 100 MiB at least.
+        for (int i = 0; i < 50; ++i) failing_call();
+        const SIZE_T after = commit_charge();
+        EXPECT_LT(after, before + 32 * 1024 * 1024)
+            << args.size() << " arguments: " << before << " -> " << after;
+    }
+    EXPECT_EQ(server_.calls_starting("Invoke"), std::vector<std::string>{});
 }
 
 TEST(ScriptingDictionary, CalledByNameThroughItsOwnTypeLibrary) {

@@ -15,6 +15,7 @@ using vox_relay::outputs::Jaws;
 using vox_relay::outputs::OutputError;
 using vox_relay::outputs::WindowEyes;
 using Lines = std::vector<std::string>;
+using ReceivedLines = std::vector<std::u16string>;
 
 constexpr const char* kProbe = R"(SayString "" false)";
 
@@ -179,6 +180,29 @@ TEST_F(WindowEyesTest, ConstructionFailsWithOutputErrorWhenTheObjectCannotBeHad)
         fake_.set(setting, "80040154");
         EXPECT_THROW(WindowEyes(), OutputError) << setting;
         fake_.set(setting, "");
+    }
+}
+
+// JAWS is given each text to speak and to show in braille, Window-Eyes to
+// speak, in the UTF-16 that reader_test::kTextsAsReceived names for it.
+TEST(JawsAndWindowEyes, ReceiveEachTextAsItsUtf16) {
+    FakeServer jaws_fake{"FAKE_JAWS", "fake_jaws.dll"};
+    FakeServer window_eyes_fake{"FAKE_WE", "fake_window_eyes.dll"};
+    Jaws jaws;
+    WindowEyes window_eyes;
+    for (const auto& c : reader_test::kTextsAsReceived) {
+        jaws_fake.forget_calls();
+        window_eyes_fake.forget_calls();
+        jaws.speak(c.text);
+        jaws.braille(c.text);
+        window_eyes.speak(c.text);
+        EXPECT_EQ(jaws_fake.calls_as_received(),
+                  (ReceivedLines{u"SayString \"      " + c.received + u"\" false",
+                                 u"RunFunction \"BrailleString(\"" + c.received + u"\")\""}))
+            << c.text;
+        EXPECT_EQ(window_eyes_fake.calls_as_received(),
+                  ReceivedLines{u"SpeakString \"" + c.received + u"\""})
+            << c.text;
     }
 }
 

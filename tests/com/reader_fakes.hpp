@@ -32,6 +32,19 @@ inline void register_server(const std::string& dll_name) {
     registered.insert(dll_name);
 }
 
+// A line a fake server logged, as UTF-16 again: the servers log the texts
+// they receive as UTF-8, which holds any well-formed UTF-16 exactly.
+inline std::u16string utf16_of_logged(const std::string& line) {
+    if (line.empty()) return {};
+    const int length = static_cast<int>(line.size());
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), length, nullptr, 0);
+    if (size <= 0) throw std::runtime_error("a logged line that is not UTF-8: " + line);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), length, wide.data(), size);
+    return {wide.begin(), wide.end()};
+}
+
 // One fake server for one test: registered, with a fresh call log, and its
 // settings <prefix>_<name> cleared again when the test ends.
 class FakeServer {
@@ -58,6 +71,12 @@ class FakeServer {
         test_support::set_environment(name, value);
     }
     std::vector<std::string> calls() const { return test_support::read_lines(log_); }
+    // The same calls in the UTF-16 the server received them in.
+    std::vector<std::u16string> calls_as_received() const {
+        std::vector<std::u16string> lines;
+        for (const std::string& line : calls()) lines.push_back(utf16_of_logged(line));
+        return lines;
+    }
     void forget_calls() { std::filesystem::remove(log_); }
 
   private:
@@ -74,6 +93,31 @@ inline std::string environment(const std::string& name) {
 }
 
 inline std::wstring wide(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+
+// A text as a caller hands it over, and the UTF-16 a reader that takes
+// Unicode must receive for it.
+struct TextAsReceived {
+    std::string text;
+    std::u16string received;
+};
+
+// Texts beyond ASCII, and texts that are not valid UTF-8: each byte that is
+// not part of a well-formed sequence reaches the reader as one U+FFFD, and
+// nothing else changes.
+inline const TextAsReceived kTextsAsReceived[] = {
+    {"h\xC3\xA9llo \xE2\x9C\x93 \xF0\x9F\x94\x8A", u"h\u00E9llo \u2713 \xD83D\xDD0A"},
+    {"1\xFF, 2", u"1\uFFFD, 2"},
+    // A three-byte sequence cut short before a comma.
+    {"1\xE4\xB8, 2", u"1\uFFFD\uFFFD, 2"},
+    // U+D800 encoded: a surrogate is no character.
+    {"\xED\xA0\x80, 2", u"\uFFFD\uFFFD\uFFFD, 2"},
+    // A four-byte sequence cut short at the end.
+    {"1, \xF0\x9F\x98", u"1, \uFFFD\uFFFD\uFFFD"},
+    // An overlong form of "/".
+    {"1\xC0\xAF"
+     "2",
+     u"1\uFFFD\uFFFD2"},
+};
 
 // A top-level window of class `window_class` titled `title`, owned by the
 // test's thread while the object lives.

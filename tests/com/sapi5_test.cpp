@@ -80,25 +80,21 @@ TEST_F(Sapi5Test, SpeakSendsThePitchMarkupAsyncAndInterruptPurgesFirst) {
     EXPECT_EQ(calls_since_construction().back(), R"(Speak "" 3)");
 }
 
-TEST_F(Sapi5Test, OnlyLessThanIsEscaped) {
+TEST_F(Sapi5Test, OnlyLessThanIsEscapedAndTheTextReachesTheEngineAsUtf16) {
     construct();
-    const struct {
-        std::string text, sent;
-    } cases[] = {
-        {"a<b", "a&lt;b"},
-        {"<<", "&lt;&lt;"},
-        {"a&b>c", "a&b>c"},
-        {R"("quoted" 'too')", R"("quoted" 'too')"},
-        {"&lt;", "&lt;"},
-        {"", ""},
-        {"h\xC3\xA9llo \xE2\x9C\x93", "h\xC3\xA9llo \xE2\x9C\x93"},
-        // A byte that is not UTF-8 reaches the engine as U+FFFD.
-        {"1\xFF, 2", "1\uFFFD, 2"},
+    std::vector<reader_test::TextAsReceived> cases = {
+        {"a<b", u"a&lt;b"},  {"<<", u"&lt;&lt;"},
+        {"a&b>c", u"a&b>c"}, {R"("quoted" 'too')", uR"("quoted" 'too')"},
+        {"&lt;", u"&lt;"},   {"", u""},
     };
+    cases.insert(cases.end(), std::begin(reader_test::kTextsAsReceived),
+                 std::end(reader_test::kTextsAsReceived));
     for (const auto& c : cases) {
         fake_.forget_calls();
         sapi_->speak(c.text);
-        EXPECT_EQ(fake_.calls(), Lines{"Speak \"<pitch absmiddle=\"0\">" + c.sent + "</pitch>\" 9"})
+        EXPECT_EQ(fake_.calls_as_received(),
+                  std::vector<std::u16string>{u"Speak \"<pitch absmiddle=\"0\">" + c.received +
+                                              u"</pitch>\" 9"})
             << c.text;
     }
 }
