@@ -7,7 +7,8 @@
 # time and repeated on a fresh connection; when no connection answers, the
 # program ends with an error; Ctrl+C during those waits stops it in order; a
 # server that hangs up never kills it; every connection names the empty
-# client. Last, the real Speech Dispatcher under the package's own
+# client; and the speech output is made before the pointer reader, so that
+# a start-up without a display connects first. Last, the real Speech Dispatcher under the package's own
 # configuration, which deadlocks on a machine without a sound device.
 #
 # Usage: linux_speech_server_stops_answering_e2e.sh <pointer_herald> <ssip_stand_in>
@@ -388,6 +389,23 @@ real_server_deadlocking() {
 
 # The request that meets the freeze, what the stand-in freezes at and how
 # many texts it queues first. The event settings go with the first text.
+# Start-up makes the speech output before the pointer reader: without a
+# display the program ends with status 1, but only once Speech Dispatcher was
+# connected to.
+speech_before_pointer() {
+    case_name="no display"
+    start_stand_in
+    launch_program env -u DISPLAY "$program"
+    wait_for_exit "$EXIT_TIMEOUT"
+    [ "$exit_status" -eq 1 ] || fail "exit status $exit_status, expected 1"
+    grep -q "pointer_herald: .*display" "$work/err" ||
+        fail "no report of the missing display: '$(cat "$work/err")'"
+    grep -q 'SET SELF CLIENT_NAME' "$stand_in_log" ||
+        fail "the program ended before it connected to Speech Dispatcher"
+    echo "ok: the speech output is made before the pointer reader"
+}
+
+speech_before_pointer
 freeze_one_connection 2 CANCEL "a cancel"
 freeze_one_connection 2 SPEAK "a text"
 freeze_one_connection 0 "SET SELF NOTIFICATION" "the event settings"
