@@ -8,8 +8,9 @@
 # program ends with an error; Ctrl+C during those waits stops it in order; a
 # server that hangs up never kills it; every connection names the empty
 # client; and the speech output is made before the pointer reader, so that
-# a start-up without a display connects first. Last, the real Speech Dispatcher under the package's own
-# configuration, which deadlocks on a machine without a sound device.
+# a start-up without a display connects first. Last, the real Speech
+# Dispatcher under the package's own configuration, which deadlocks on a
+# machine without a sound device.
 #
 # Usage: linux_speech_server_stops_answering_e2e.sh <pointer_herald> <ssip_stand_in>
 set -euo pipefail
