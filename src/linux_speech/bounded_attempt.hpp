@@ -19,6 +19,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/interrupt.hpp"
+
 namespace linux_speech {
 
 // How long an attempt may take: `start` in all; from the moment the attempt
@@ -61,10 +63,10 @@ std::optional<GivenUp> wait_for_attempt(AttemptState& state, std::unique_lock<st
 
 // Runs `attempt` on a thread of its own and waits for its outcome as long as
 // `patience` allows. The attempt calls `server_listens` once it knows that a
-// server listens. Ctrl+C while waiting throws errors::Interrupted (noticed
-// within a few hundredths of a second, on whichever thread the signal
-// lands). An exception that leaves `attempt` leaves this call. A thread that
-// cannot be started throws std::system_error.
+// server listens. Ctrl+C before or while waiting throws errors::Interrupted
+// (noticed within a few hundredths of a second, on whichever thread the
+// signal lands). An exception that leaves `attempt` leaves this call. A
+// thread that cannot be started throws std::system_error.
 //
 // An attempt given up on, by the deadline or by Ctrl+C, goes on unwatched
 // until it returns: its outcome is then handed to `discard`, on that thread.
@@ -79,6 +81,8 @@ std::variant<Outcome, GivenUp> attempt_within(
         std::optional<Outcome> outcome;
         std::exception_ptr failure;
     };
+    // A Ctrl+C already there starts nothing.
+    platform::raise_if_interrupted();
     const auto started = detail::AttemptClock::now();
     auto state = std::make_shared<State>();
     std::thread([state, attempt = std::move(attempt), discard = std::move(discard)] {
