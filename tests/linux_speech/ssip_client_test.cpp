@@ -389,6 +389,24 @@ TEST_F(SSIPClientOverFake, ARequestOnABrokenConnectionConnectsAgainOnceAndRetrie
               joined({{"cancel #2", "close #2", open}, asks_for_events_on(3), {"cancel #3"}}));
 }
 
+// An event the old server reported for a message nobody has claimed yet is
+// not handed to the fresh server's message of the same number.
+TEST_F(SSIPClientOverFake, EventsOfAConnectionGivenUpNeverReachTheFreshOnesMessages) {
+    SSIPClient client(library_, "");
+    Events first, second, third;
+    speak(client, "101, 200", first);
+    // Message 2 of the old server: its BEGIN arrives, then the server goes.
+    report(*fake().servers.at(0), 2, SPD_EVENT_BEGIN);
+    fake().servers.at(0)->gone = true;
+    speak(client, "101, 201", second);
+    // The fresh server's message 2 has said nothing yet.
+    speak(client, "101, 202", third);
+    EXPECT_EQ(third, Events{});
+    report(*fake().servers.at(1), 2, SPD_EVENT_END);
+    EXPECT_EQ(third, Events{CallbackType::END});
+    EXPECT_EQ(first, Events{});
+}
+
 TEST_F(SSIPClientOverFake, WhenTheFreshConnectionFailsTooTheErrorReachesTheCaller) {
     const struct {
         const char* name;
