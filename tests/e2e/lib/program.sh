@@ -17,7 +17,7 @@
 #   wait_for_exit SECONDS   waits at most SECONDS for the program to end (else
 #                           fails); sets exit_status and clears program_pid.
 #                           It looks every PROGRAM_EXIT_POLL seconds (0.05).
-#                           (wait_for_process_exit; wine.sh replaces it with one
+#                           (wait_for_process_exit; exit_code.sh replaces it with one
 #                           that takes the exit code from Windows.)
 #   wait_until_polling PID SECONDS
 #                           waits at most SECONDS until process PID (a native
@@ -43,7 +43,7 @@
 #                           sends SIGINT (Ctrl+C) and waits at most SECONDS
 #                           until the process has taken it (no SIGINT pending),
 #                           so that a second one cannot merge with it.
-#                           (deliver_interrupt; wine.sh replaces it with one
+#                           (deliver_interrupt; exit_code.sh replaces it with one
 #                           that first has the program's exit code held.)
 #   stdout_text             the program's standard output (wine.sh replaces it
 #                           with one that drops the console's carriage returns).
