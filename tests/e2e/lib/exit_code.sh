@@ -23,7 +23,7 @@
 #                           the low byte of the code the holder wrote (as the
 #                           status of the Unix process holds it when nothing
 #                           kills it), and a note on standard error says when
-#                           the two differ.
+#                           the two differ for a program held while it ran.
 
 WINDOWS_PROGRAM_IMAGE=pointer_herald.exe
 # Generous: a Wine program starts in seconds, more on a busy machine.
@@ -90,7 +90,8 @@ wait_for_exit() {
     while kill -0 "$holder_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
     if ! kill -0 "$holder_pid" 2>/dev/null; then wait "$holder_pid" 2>/dev/null || true; fi
     code=$(cat "$work/exit-code")
-    if [ "$((code & 0xFF))" -ne "$exit_status" ]; then
+    # (Started by the holder, the program has no Unix status of its own here.)
+    if [ "$holder_pid" != "$pid" ] && [ "$((code & 0xFF))" -ne "$exit_status" ]; then
         echo "note: the program ended with exit code $code; its Unix process with status $exit_status" >&2
     fi
     exit_status=$((code & 0xFF))
