@@ -17,5 +17,16 @@ source "$lib/wine.sh"
 
 make_scratch_dir pointer_herald-wine
 start_wine_prefix
-${PH_WINE_WRAPPER:+"$PH_WINE_WRAPPER"} "$wine_cmd" "$@"
+# In the background, with this script's standard input, so that a signal to
+# the script is taken at once: its exit ends the program with every Wine
+# process of the prefix (stop_wine_prefix), and a wrapper that outlives them.
+${PH_WINE_WRAPPER:+"$PH_WINE_WRAPPER"} "$wine_cmd" "$@" <&0 &
+run_pid=$!
+run_started=$(process_start_time "$run_pid")
+# shellcheck disable=SC2317 # an exit step
+stop_run() {
+    if still_running "$run_pid" "$run_started"; then kill -TERM "$run_pid" 2>/dev/null; fi
+}
+on_exit stop_run
+wait "$run_pid"
 exit $?

@@ -107,7 +107,8 @@ echo "ok: a second Ctrl+C ends the program at once"
 # --- No client library in the program folder: start-up fails ----------------
 rm "$app/vox_relay/lib/nvdaControllerClient64.dll"
 rm -f "$log"
-start_program
+# A run that ends by itself: its exit code is read from Windows (exit_code.sh).
+launch_held_program "$app/pointer_herald.exe"
 wait_for_exit "$START_TIMEOUT"
 [ "$exit_status" -eq 1 ] || fail "without the client library: exit status $exit_status, expected 1"
 [ ! -s "$work/out" ] || fail "without the client library: standard output was '$(stdout_text)', expected nothing"

@@ -77,15 +77,26 @@ class StartFileOnWindows : public ::testing::Test {
     }
 
     // The arguments the recorder was started with; how it was asked to show
-    // its window goes to `shown_`.
+    // its window goes to `shown_`. The recorder renames its record into place
+    // whole, but the rename keeps a handle on it a moment longer, with delete
+    // access, which an ifstream does not share: the record is taken once it
+    // opens.
     std::vector<std::string> recorded() {
-        EXPECT_TRUE(eventually([&] { return fs::exists(log_); })) << "the recorder was not started";
-        auto lines = test_support::read_lines(log_);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(eventually([&] { return read_record(lines); }))
+            << "no record from the recorder";
         fs::remove(log_);
         if (lines.empty()) return lines;
         shown_ = lines.front();
         lines.erase(lines.begin());
         return lines;
+    }
+
+    bool read_record(std::vector<std::string>& lines) const {
+        std::ifstream in(log_);
+        if (!in.is_open()) return false;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return true;
     }
 
     fs::path work_, log_, release_;

@@ -17,6 +17,8 @@
 #   wait_for_exit SECONDS   waits at most SECONDS for the program to end (else
 #                           fails); sets exit_status and clears program_pid.
 #                           It looks every PROGRAM_EXIT_POLL seconds (0.05).
+#                           (wait_for_process_exit; exit_code.sh replaces it with one
+#                           that takes the exit code from Windows.)
 #   wait_until_polling PID SECONDS
 #                           waits at most SECONDS until process PID (a native
 #                           Linux program) sits in the polling loop's own wait:
@@ -41,6 +43,8 @@
 #                           sends SIGINT (Ctrl+C) and waits at most SECONDS
 #                           until the process has taken it (no SIGINT pending),
 #                           so that a second one cannot merge with it.
+#                           (deliver_interrupt; exit_code.sh replaces it with one
+#                           that first has the program's exit code held.)
 #   stdout_text             the program's standard output (wine.sh replaces it
 #                           with one that drops the console's carriage returns).
 #   expect_orderly_stop LABEL
@@ -77,8 +81,10 @@ stop_program() {
     program_pid=
 }
 
+wait_for_exit() { wait_for_process_exit "$@"; }
+
 # shellcheck disable=SC2034 # exit_status is read by the sourcing script
-wait_for_exit() {
+wait_for_process_exit() {
     local deadline=$((SECONDS + $1))
     while kill -0 "$program_pid" 2>/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $1 s"
@@ -181,7 +187,9 @@ sigint_pending() {
     return 1
 }
 
-send_interrupt() {
+send_interrupt() { deliver_interrupt "$@"; }
+
+deliver_interrupt() {
     local pid=$1 limit=$2 deadline=$((SECONDS + $2))
     kill -INT "$pid"
     while kill -0 "$pid" 2>/dev/null && sigint_pending "$pid"; do

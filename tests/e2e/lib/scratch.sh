@@ -85,18 +85,27 @@ start_guard() {
         run_guard "$script" "$started" </dev/null >/dev/null 2>&1 &
         echo "$!"
     )
+    # With its start time, stop_guard tells the guard from a later process
+    # that has its id.
+    guard_started=$(process_start_time "$guard_pid")
 }
 
 run_guard() {
-    local sleeper="" steps i
+    local steps i idle
     trap - EXIT INT
-    trap '[ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null; exit 0' TERM
+    # Told to stop (stop_guard), it leaves at once. It waits in a read of
+    # its own rather than in a child process: the shell reaps a child the
+    # moment it ends, and its id may then go to another process, which a
+    # signal meant for the child would reach.
+    trap 'exit 0' TERM
     set +e
+    # A read of a pipe that only the guard holds and nothing writes to:
+    # each wait between looks lasts a second.
+    exec {idle}<> <(:)
     while still_running "$1" "$2"; do
-        sleep 1 &
-        sleeper=$!
-        wait "$sleeper"
+        read -r -t 1 -u "$idle"
     done
+    exec {idle}<&-
     if [ -f "$work/.kill-steps" ]; then
         mapfile -t steps <"$work/.kill-steps"
         for ((i = ${#steps[@]} - 1; i >= 0; i--)); do eval "${steps[i]}"; done
@@ -106,8 +115,11 @@ run_guard() {
 }
 
 stop_guard() {
-    if [ -n "${guard_pid:-}" ]; then kill "$guard_pid" 2>/dev/null || true; fi
+    if [ -n "${guard_pid:-}" ] && still_running "$guard_pid" "${guard_started:-}"; then
+        kill "$guard_pid" 2>/dev/null || true
+    fi
     guard_pid=
+    guard_started=
 }
 
 trap run_exit_steps EXIT

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The libraries of the end-to-end scripts that run the Windows build under
 # Wine and Xvfb (source it first): scratch.sh, program.sh, xvfb.sh, wine.sh,
-# call_log.sh and program_folder.sh, in that order. The source= paths below are from tests/e2e, as in
+# exit_code.sh, call_log.sh and program_folder.sh, in that order. The source= paths below are from tests/e2e, as in
 # the scripts: run shellcheck -x there.
 #
 #   start_windows_run NAME  makes the scratch folder (make_scratch_dir NAME),
@@ -17,6 +17,8 @@ source "$windows_e2e_lib/program.sh"
 source "$windows_e2e_lib/xvfb.sh"
 # shellcheck source=lib/wine.sh
 source "$windows_e2e_lib/wine.sh"
+# shellcheck source=lib/exit_code.sh
+source "$windows_e2e_lib/exit_code.sh"
 # shellcheck source=lib/call_log.sh
 source "$windows_e2e_lib/call_log.sh"
 # shellcheck source=lib/program_folder.sh

@@ -29,7 +29,9 @@
 # for wineboot and 60 s for its server); the first to find it not ready makes it. It
 # is marked ready (.ready) only once wineboot has set it up and its Wine
 # server has ended with the registry saved: a failed attempt is reported and
-# leaves it unmarked, and the next test makes it anew.
+# leaves it unmarked, and the next test makes it anew. A test that ends while
+# it makes the template, by a signal or killed outright, stops the set-up
+# and every Wine process of the template with it, so that none holds the lock.
 #
 # Sourcing it sets PROGRAM_EXIT_POLL (wait_for_exit, program.sh) to 0.1:
 # under Wine the program is looked at less often while it stops.
@@ -66,7 +68,7 @@ start_wine_prefix() {
 make_wine_template() {
     local template=$1 log="$1.log" status=0
     rm -rf "$template"
-    WINEPREFIX="$template" timeout 240 wineboot -i >"$log" 2>&1 || status=$?
+    run_template_step "$template" 240 wineboot -i >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         # Its processes would hold the lock.
         end_wine_server "$template"
@@ -78,7 +80,7 @@ make_wine_template() {
     fi
     rm -f "$log"
     # The server saves the registry as it ends.
-    if ! WINEPREFIX="$template" timeout 60 wineserver -w; then
+    if ! run_template_step "$template" 60 wineserver -w; then
         end_wine_server "$template"
         fail "the Wine server of the template prefix $template did not end within 60 s"
     fi
@@ -86,6 +88,37 @@ make_wine_template() {
         fail "wineboot left the Wine template prefix $template without its registry"
     fi
     touch "$template/.ready"
+}
+
+# Runs the set-up step COMMAND ($3...) in the template prefix $1, for at most
+# $2 seconds. The step and every Wine process it starts hold the template's
+# lock (they inherit it), so a script that ends during the step, however it
+# ends, ends them too: at its exit, or through the guard when it is killed.
+# The step runs in the background, so that a signal ends the script at once.
+run_template_step() {
+    local template=$1 limit=$2 pid started
+    shift 2
+    WINEPREFIX="$template" timeout "$limit" "$@" &
+    pid=$!
+    started=$(process_start_time "$pid")
+    # No start time: the step has ended already.
+    if [ -n "$started" ]; then
+        on_exit end_template_step "$template" "$pid" "$started"
+        on_kill end_template_step "$template" "$pid" "$started"
+    fi
+    wait "$pid"
+}
+
+# Ends the set-up step $2 (started at $3) of the template prefix $1 while it
+# runs, with every Wine process of the template, and waits at most 20 s for
+# the step to end.
+end_template_step() {
+    local template=$1 pid=$2 started=$3 deadline=$((SECONDS + 20))
+    still_running "$pid" "$started" || return 0
+    # timeout passes the signal on to the step.
+    kill -TERM "$pid" 2>/dev/null
+    end_wine_server "$template"
+    while still_running "$pid" "$started" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
 }
 
 # Ends every Wine process of the prefix $1 and its Wine server, and waits
