@@ -99,6 +99,9 @@ TEST_F(ComClientTest, CallsMethodsAndPropertiesByName) {
         const std::string text = "h\xC3\xA9llo, \xE2\x9C\x93 \xF0\x9F\x94\x8A";
         EXPECT_EQ(fake.call("Echo", {text}), Value(text));
         EXPECT_EQ(fake.call("echo", {""}), Value(""));  // names are case-insensitive
+        // Letters of Latin-1 alone, and a byte that starts no character.
+        EXPECT_EQ(fake.call("Echo", {"d\xC3\xA9j\xC3\xA0"}), Value("d\xC3\xA9j\xC3\xA0"));
+        EXPECT_EQ(fake.call("Echo", {"\x80"}), Value("\xEF\xBF\xBD"));
         EXPECT_EQ(fake.call("Add", {2, 3}), Value(5));
         EXPECT_EQ(fake.call("Add", {2}), Value(12));  // the declared default, 10
         EXPECT_EQ(fake.call("Negate", {true}), Value(false));

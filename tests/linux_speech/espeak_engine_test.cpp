@@ -54,6 +54,14 @@ espeak_ERROR fake_synchronize() {
     return EE_OK;
 }
 
+// How many synth calls had been made at each espeak_Cancel.
+std::vector<std::size_t> cancel_calls;
+
+espeak_ERROR fake_cancel() {
+    cancel_calls.push_back(synth_calls.size());
+    return EE_OK;
+}
+
 std::unique_ptr<linux_speech::EspeakEngine::Functions> functions_to_start() {
     auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
     functions->initialize = fake_initialize;
@@ -95,8 +103,9 @@ TEST(EspeakEngine, TheFirstTextOrCancelPlaysAnEmptyTextToItsEndFirst) {
         synth_calls.clear();
         synchronize_calls.clear();
         synth_result = EE_OK;
+        cancel_calls.clear();
         auto functions = functions_to_start();
-        functions->cancel = [] { return EE_OK; };
+        functions->cancel = fake_cancel;
         const auto engine = linux_speech::EspeakEngine::start(std::move(functions));
         EXPECT_TRUE(synth_calls.empty());
         EXPECT_TRUE(synchronize_calls.empty());
@@ -109,6 +118,11 @@ TEST(EspeakEngine, TheFirstTextOrCancelPlaysAnEmptyTextToItsEndFirst) {
         EXPECT_EQ(synth_calls[0].size, 1u);
         EXPECT_EQ(synth_calls[0].flags, static_cast<unsigned int>(espeakCHARS_UTF8));
         EXPECT_EQ(synchronize_calls, std::vector<std::size_t>{1u});
+        // How many texts eSpeak NG had been given at each cancel: a cancel
+        // first came once the empty text had been.
+        const std::vector<std::size_t> expected =
+            c.cancel_first ? std::vector<std::size_t>{1u, 2u} : std::vector<std::size_t>{2u};
+        EXPECT_EQ(cancel_calls, expected);
     }
 }
 
