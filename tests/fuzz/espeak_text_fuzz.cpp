@@ -26,12 +26,16 @@ espeak_ERROR fake_synth(const void* text, size_t size, unsigned int, espeak_POSI
     return EE_OK;
 }
 
+// The empty text that opens the sound output before the first one.
+espeak_ERROR fake_synchronize() { return EE_OK; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static linux_speech::EspeakEngine engine = [] {
         auto functions = std::make_unique<linux_speech::EspeakEngine::Functions>();
         functions->synth = fake_synth;
+        functions->synchronize = fake_synchronize;
         return linux_speech::EspeakEngine(std::move(functions));
     }();
     const std::string text = fuzz::text_of(data, size);
